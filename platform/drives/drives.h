@@ -1,0 +1,56 @@
+#pragma once
+// DOS drives on host directories: "C:\BEACON.PAR" names a file under the host
+// directory that is drive C:. Letters and names are case-insensitive, ".."
+// never climbs above a drive's root, and a letter without a directory is a
+// drive that is not ready.
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/common/environment.h"
+#include "platform/common/status.h"
+
+namespace beacons {
+
+class Drives {
+public:
+    // letter (upper case) -> host directory of that drive.
+    explicit Drives(std::map<char, std::filesystem::path> roots,
+                    std::optional<char> currentDrive = std::nullopt);
+
+    // BEACONS_<L> for each letter; without a variable, A: and C: default to
+    // $XDG_DATA_HOME/beacons/A and .../C (~/.local/share/beacons/...). A default
+    // directory is created when first needed, and a new default A: is filled
+    // from the distribution folder (when one is given), as if the distribution
+    // floppy had been put in. A drive set by a variable is used as it is.
+    static Drives fromEnvironment(const Environment& env,
+                                  std::optional<std::filesystem::path> distributionDir);
+
+    // The host path of a DOS path ("C:\BEACON.PAR", "a:\beacon.txt", "C:\").
+    // Existing components are matched whatever their case; a component that
+    // does not exist keeps the name as written. Failures: drive not ready
+    // (no directory for the letter, or it does not exist), or a malformed path.
+    Result<std::filesystem::path> hostPath(std::string_view dosPath) const;
+
+    // Like hostPath, for a program: "NAME.EXE" also finds an extensionless
+    // executable "name" beside it. Fails when nothing executable is there.
+    Result<std::filesystem::path> programPath(std::string_view dosPath) const;
+
+    std::optional<std::filesystem::path> root(char letter) const;
+
+private:
+    std::map<char, std::filesystem::path> roots_;
+    std::optional<char> currentDrive_;
+};
+
+// The distribution folder next to the running program: <bin>/../share/beacons
+// in the build tree and in every install prefix. Empty when it is not there.
+std::optional<std::filesystem::path> distributionDirectory();
+
+// The directory of the running program's executable.
+std::filesystem::path ownDirectory();
+
+}  // namespace beacons

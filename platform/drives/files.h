@@ -1,0 +1,49 @@
+#pragma once
+// Whole-file reading and checked writing for the programs' text files.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/common/status.h"
+
+namespace beacons {
+
+enum class ReadFailure { Missing, Unreadable };
+
+struct FileRead {
+    bool ok = false;
+    ReadFailure failure = ReadFailure::Unreadable;
+    std::string bytes;
+    std::string message;  // set when !ok
+};
+
+// Reads a whole file. A file that does not exist is told apart from every
+// other failure, because the editor recovers from that one alone.
+FileRead readWholeFile(const std::filesystem::path& path);
+
+// Replaces a file so that it is either the old one or the new one, whole:
+// a temporary file in the same directory, flushed to disk, then renamed.
+Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// A file written piece by piece; every write is checked, and close() flushes
+// and reports a failure of the last writes too (a full disk shows there).
+class OutputFile {
+public:
+    // Creates the file, replacing any file of that name.
+    static Result<std::unique_ptr<OutputFile>> create(const std::filesystem::path& path);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    Status write(std::string_view bytes);
+    Status close();
+
+private:
+    OutputFile(int fd, std::filesystem::path path);
+    int fd_ = -1;
+    std::filesystem::path path_;
+};
+
+}  // namespace beacons

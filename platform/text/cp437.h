@@ -1,0 +1,23 @@
+#pragma once
+// Code page 437, the single-byte character set of all program text.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace beacons {
+
+// The UTF-8 form of the glyph that code page 437 shows for a byte. Bytes
+// below 0x20 and 0x7F map to their graphic glyphs (0x07 is the bullet, 0x1B
+// the left arrow), so no byte ever reaches the terminal as a control code.
+std::string_view cp437GlyphUtf8(std::uint8_t byte);
+
+// Converts a whole CP437 text to UTF-8, glyph by glyph.
+std::string cp437ToUtf8(std::string_view text);
+
+// The CP437 byte that shows a Unicode character, if there is one. Used for
+// keyboard input; printable ASCII maps to itself.
+std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint);
+
+}  // namespace beacons

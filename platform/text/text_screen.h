@@ -1,0 +1,25 @@
+#pragma once
+// The stream face of the DOS text screen, used by the scanner and the command
+// processor: clear, put the cursor at a row and column, write, end the line.
+// Rows and columns count from 1; all text is CP437.
+
+#include <string_view>
+
+namespace beacons {
+
+class TextScreen {
+public:
+    virtual ~TextScreen() = default;
+    virtual void clear() = 0;
+    virtual void moveCursor(int row, int col) = 0;
+    // Writes CP437 text at the cursor; the cursor moves on.
+    virtual void write(std::string_view text) = 0;
+    // Cursor to column 1 of the next row; the terminal scrolls at the bottom.
+    virtual void endLine() = 0;
+    virtual void beep() = 0;
+    virtual void setCursorVisible(bool visible) = 0;
+    // Pushes buffered output to the device.
+    virtual void flush() = 0;
+};
+
+}  // namespace beacons

@@ -1,0 +1,23 @@
+#pragma once
+// The command texts built once from the parameter set.
+
+#include <array>
+#include <string>
+
+#include "params/parameter_set.h"
+
+namespace beacons {
+
+struct TransceiverCommands {
+    std::string portSpec;        // "COM1:9600,N,8,1,DS,CS,CD"
+    std::string antennaCommand;  // "AN1;"
+    std::string filterCommand;   // "FW0005;"
+    std::array<std::string, bandCount> tuneCommand{};  // "FA00014100000;" (index 0 = band 1)
+};
+
+TransceiverCommands buildTransceiverCommands(const ParameterSet& params);
+
+// Simulation is chosen by the serial-port text exactly "3", untrimmed.
+bool isSimulation(const ParameterSet& params);
+
+}  // namespace beacons
