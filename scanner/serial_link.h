@@ -13,7 +13,7 @@
 namespace beacons {
 
 class SerialLink {
-public:
+  public:
     explicit SerialLink(SerialPorts& ports) : ports_(ports) {}
 
     // Opens the port that portSpec names before its colon ("COM1:9600,..."),
@@ -25,7 +25,7 @@ public:
     Result<std::string> readWaiting();
     void closeLink();
 
-private:
+  private:
     SerialPorts& ports_;
     std::unique_ptr<SerialChannel> channel_;
 };

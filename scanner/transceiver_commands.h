@@ -9,9 +9,9 @@
 namespace beacons {
 
 struct TransceiverCommands {
-    std::string portSpec;        // "COM1:9600,N,8,1,DS,CS,CD"
-    std::string antennaCommand;  // "AN1;"
-    std::string filterCommand;   // "FW0005;"
+    std::string portSpec;                              // "COM1:9600,N,8,1,DS,CS,CD"
+    std::string antennaCommand;                        // "AN1;"
+    std::string filterCommand;                         // "FW0005;"
     std::array<std::string, bandCount> tuneCommand{};  // "FA00014100000;" (index 0 = band 1)
 };
 

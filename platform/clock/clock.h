@@ -9,7 +9,7 @@
 namespace beacons {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Seconds since local midnight, with fraction: 0 <= t < 86400.
     virtual double timeOfDay_s() = 0;
@@ -22,7 +22,7 @@ public:
 // Sets the system clock's time of day (today's date kept). Fails with a plain
 // message where the system refuses (not root, no CAP_SYS_TIME).
 class ClockSetter {
-public:
+  public:
     virtual ~ClockSetter() = default;
     virtual Status setTimeOfDay(double secondsSinceMidnight) = 0;
 };

@@ -17,7 +17,7 @@
 namespace beacons {
 
 class CommandProcessor {
-public:
+  public:
     virtual ~CommandProcessor() = default;
     // Fails only when the processor itself cannot work (a program cannot be
     // started for lack of resources); a missing file or program is reported

@@ -12,7 +12,7 @@
 namespace beacons {
 
 class Environment {
-public:
+  public:
     using Lookup = std::function<std::optional<std::string>(const std::string&)>;
 
     explicit Environment(Lookup lookup) : lookup_(std::move(lookup)) {}
@@ -21,24 +21,26 @@ public:
     static Environment process() {
         return Environment([](const std::string& name) -> std::optional<std::string> {
             const char* value = std::getenv(name.c_str());
-            if (value == nullptr) return std::nullopt;
+            if (value == nullptr)
+                return std::nullopt;
             return std::string(value);
         });
     }
 
     // A fixed table, for tests.
     static Environment fromMap(std::map<std::string, std::string> values) {
-        return Environment([values = std::move(values)](
-                               const std::string& name) -> std::optional<std::string> {
-            auto it = values.find(name);
-            if (it == values.end()) return std::nullopt;
-            return it->second;
-        });
+        return Environment(
+            [values = std::move(values)](const std::string& name) -> std::optional<std::string> {
+                auto it = values.find(name);
+                if (it == values.end())
+                    return std::nullopt;
+                return it->second;
+            });
     }
 
     std::optional<std::string> get(const std::string& name) const { return lookup_(name); }
 
-private:
+  private:
     Lookup lookup_;
 };
 

@@ -9,7 +9,7 @@
 namespace beacons {
 
 class Status {
-public:
+  public:
     static Status success() { return Status{}; }
     static Status failure(std::string message) { return Status{std::move(message)}; }
 
@@ -21,7 +21,7 @@ public:
         return message_ ? *message_ : none;
     }
 
-private:
+  private:
     Status() = default;
     explicit Status(std::string message) : message_(std::move(message)) {}
     std::optional<std::string> message_;
@@ -30,7 +30,7 @@ private:
 // A value or the failure that prevented it.
 template <typename T>
 class Result {
-public:
+  public:
     Result(T value) : value_(std::move(value)), status_(Status::success()) {}
     Result(Status failure) : status_(std::move(failure)) {}
 
@@ -43,7 +43,7 @@ public:
     const Status& status() const { return status_; }
     const std::string& message() const { return status_.message(); }
 
-private:
+  private:
     std::optional<T> value_;
     Status status_;
 };

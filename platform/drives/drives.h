@@ -16,7 +16,7 @@
 namespace beacons {
 
 class Drives {
-public:
+  public:
     // letter (upper case) -> host directory of that drive.
     explicit Drives(std::map<char, std::filesystem::path> roots,
                     std::optional<char> currentDrive = std::nullopt);
@@ -41,7 +41,7 @@ public:
 
     std::optional<std::filesystem::path> root(char letter) const;
 
-private:
+  private:
     std::map<char, std::filesystem::path> roots_;
     std::optional<char> currentDrive_;
 };

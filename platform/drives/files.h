@@ -30,7 +30,7 @@ Status writeFileAtomically(const std::filesystem::path& path, std::string_view b
 // A file written piece by piece; every write is checked, and close() flushes
 // and reports a failure of the last writes too (a full disk shows there).
 class OutputFile {
-public:
+  public:
     // Creates the file, replacing any file of that name.
     static Result<std::unique_ptr<OutputFile>> create(const std::filesystem::path& path);
     ~OutputFile();
@@ -40,7 +40,7 @@ public:
     Status write(std::string_view bytes);
     Status close();
 
-private:
+  private:
     OutputFile(int fd, std::filesystem::path path);
     int fd_ = -1;
     std::filesystem::path path_;

@@ -35,7 +35,11 @@ inline constexpr KeyCode ctrlPageUp = 0x8400;
 inline constexpr KeyCode ctrlPageDown = 0x7600;
 }  // namespace keys
 
-inline constexpr std::uint8_t keyChar(KeyCode k) { return static_cast<std::uint8_t>(k & 0xFF); }
-inline constexpr std::uint8_t keyScan(KeyCode k) { return static_cast<std::uint8_t>(k >> 8); }
+inline constexpr std::uint8_t keyChar(KeyCode k) {
+    return static_cast<std::uint8_t>(k & 0xFF);
+}
+inline constexpr std::uint8_t keyScan(KeyCode k) {
+    return static_cast<std::uint8_t>(k >> 8);
+}
 
 }  // namespace beacons

@@ -13,7 +13,7 @@
 namespace beacons {
 
 class Printer {
-public:
+  public:
     virtual ~Printer() = default;
     // Sends bytes to the printer. The device or command is opened on the
     // first write.

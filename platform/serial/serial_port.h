@@ -18,7 +18,7 @@ namespace beacons {
 enum class SerialDirection { SendOnly, BothWays };
 
 class SerialChannel {
-public:
+  public:
     virtual ~SerialChannel() = default;
     // Puts the bytes on the line; no handshake wait.
     virtual Status send(std::string_view bytes) = 0;
@@ -31,7 +31,7 @@ public:
 };
 
 class SerialPorts {
-public:
+  public:
     virtual ~SerialPorts() = default;
     // Opens the port named in DOS terms ("COM1"). Fails with a clear line
     // naming the port and the device when it is missing, busy or refuses the

@@ -8,7 +8,7 @@
 namespace beacons {
 
 class TextScreen {
-public:
+  public:
     virtual ~TextScreen() = default;
     virtual void clear() = 0;
     virtual void moveCursor(int row, int col) = 0;

@@ -11,7 +11,7 @@
 namespace beacons {
 
 class DialogBuilder {
-public:
+  public:
     virtual ~DialogBuilder() = default;
 
     // The most characters of an input field shown on the screen.
@@ -31,8 +31,7 @@ public:
                                   int fieldCol, char format, int length, int decimals,
                                   std::string& text) = 0;
     virtual int addHistoryField(int row, int col, const std::string& label, int fieldRow,
-                                int fieldCol, int length, std::string& text,
-                                std::string& list) = 0;
+                                int fieldCol, int length, std::string& text, std::string& list) = 0;
     virtual int addButton(int row, int col, const std::string& label) = 0;
     virtual int addSwitch(int row, int col, const std::string& label, int rows, int columns) = 0;
     virtual int addRadioGroup(int row, int col, const std::string& label, int itemsRow,
