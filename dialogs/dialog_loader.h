@@ -1,0 +1,60 @@
+#pragma once
+// Builds a dialog from its description: the frame line opens the window, each
+// control line creates one control, an empty keyword ends the description.
+// The loader binds nothing and runs nothing; the dialog routine does that.
+
+#include <cstdint>
+#include <string>
+
+#include "dialogs/description_block.h"
+#include "platform/text/text_screen.h"
+#include "platform/toolkit/dialog_builder.h"
+
+namespace beacons {
+
+enum class LoadOutcome {
+    loaded,
+    // An unknown keyword: "DIADATA-Error" is already on the screen and the
+    // program is to end at once, closing and saving nothing.
+    unknownKeyword,
+    // The description ends early or holds a bad number: an internal fault.
+    damaged,
+};
+
+struct LoadResult {
+    LoadOutcome outcome = LoadOutcome::loaded;
+    std::string message;  // the fault, for `damaged`
+    bool ok() const { return outcome == LoadOutcome::loaded; }
+};
+
+inline constexpr const char* unknownKeywordText = "DIADATA-Error";
+
+class DialogLoader {
+  public:
+    // `console` is where "DIADATA-Error" goes: the screen the dialogs are on.
+    DialogLoader(DialogBuilder& builder, TextScreen& console)
+        : builder_(builder), console_(console) {}
+    DialogLoader(const DialogLoader&) = delete;
+    DialogLoader& operator=(const DialogLoader&) = delete;
+
+    // Loads the description at the reader's position. positionRow and
+    // positionCol hold the window's corner between loads of the same dialog
+    // (0 at first: the frame line's corner is taken and left in them); the
+    // toolkit keeps both references. On success the reader stands just after
+    // the terminator line.
+    LoadResult loadDialog(DescriptionReader& reader, std::int16_t& positionRow,
+                          std::int16_t& positionCol);
+
+  private:
+    LoadResult readControl(DescriptionReader& reader, const std::string& keyword);
+
+    DialogBuilder& builder_;
+    TextScreen& console_;
+    // The values of every control of the latest load until the dialog routine
+    // binds its own variables; the toolkit holds references to them, so they
+    // live as long as the loader, and each load refills them.
+    std::string defaultText_;
+    std::int16_t defaultChoice_ = 1;
+};
+
+}  // namespace beacons
