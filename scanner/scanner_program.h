@@ -1,0 +1,42 @@
+#pragma once
+// The scanner from start to end: parameter file, transceiver, clock step,
+// scan, output. Each step runs once, in this order; a step that fails or
+// ends the program stops everything after it.
+
+#include <string>
+
+#include "platform/clock/clock.h"
+#include "platform/command/command_processor.h"
+#include "platform/drives/drives.h"
+#include "platform/printer/printer.h"
+#include "platform/serial/serial_port.h"
+#include "platform/text/text_screen.h"
+
+namespace beacons {
+
+// The machine the scanner runs on; tests hand in fakes.
+struct ScannerPlatform {
+    Drives& drives;
+    TextScreen& screen;
+    Clock& clock;
+    SerialPorts& serialPorts;
+    CommandProcessor& commands;
+    Printer& printer;
+};
+
+// The program's exit status.
+enum class ScannerExit : int {
+    Normal = 0,
+    Failure = 1,             // file, port, printer or result file: see errorLine
+    TransceiverRefused = 2,  // wrong or missing transceiver, reported on the screen
+    OwnClockMethod = 3,      // "Missing subprogram <MYTIMESET>" on the screen
+};
+
+struct ScannerOutcome {
+    ScannerExit exit = ScannerExit::Normal;
+    std::string errorLine;  // set for Failure only
+};
+
+ScannerOutcome runScanner(ScannerPlatform& platform);
+
+}  // namespace beacons

@@ -1,0 +1,57 @@
+// The distribution default data/BEACON.PAR, as the build lays it out.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "params/parameter_file.h"
+#include "tests/params/temp_drive.h"
+
+namespace beacons {
+namespace {
+
+class DefaultParameterFile : public ::testing::Test {
+  protected:
+    const std::string bytes = testing::readBytes(BEACONS_DEFAULT_PARAMETER_FILE);
+    const ParameterParse parse = parseParameterBytes(bytes);
+};
+
+TEST_F(DefaultParameterFile, HoldsTheBeaconScheduleInSlotOrder) {
+    ASSERT_TRUE(parse.complete()) << parse.itemCount;
+    const ParameterSet& p = parse.params;
+    EXPECT_EQ(p.callsign[0], "4U1UN ");
+    EXPECT_EQ(p.location[0], "New York      ");
+    EXPECT_EQ(p.callsign[5], "VK6RBP");
+    EXPECT_EQ(p.location[10], "South Africa  ");
+    EXPECT_EQ(p.callsign[17], "YV5B  ");
+    EXPECT_EQ(p.location[17], "Venezuela     ");
+    for (std::size_t i = 0; i < beaconCount; ++i) {
+        EXPECT_EQ(p.callsign[i].size(), callsignWidth) << i;
+        EXPECT_EQ(p.location[i].size(), locationWidth) << i;
+    }
+    EXPECT_EQ(p.frequency[0], "14100000");
+    EXPECT_EQ(p.frequency[4], "28200000");
+}
+
+TEST_F(DefaultParameterFile, StartsInSimulationWithScreenAndFileAndNoClockStep) {
+    const ParameterSet& p = parse.params;
+    EXPECT_EQ(p.setting(Setting::serialPort), "3");
+    EXPECT_EQ(p.setting(Setting::filterWidth), "200");
+    EXPECT_EQ(p.setting(Setting::outputChoice), "5");
+    EXPECT_EQ(p.setting(Setting::clockSync), "0");
+    EXPECT_EQ(p.settings[9], "0");
+}
+
+TEST_F(DefaultParameterFile, IsExactlyWhatTheWriterWouldWrite) {
+    EXPECT_EQ(formatParameterBytes(parse.params), bytes);
+}
+
+TEST_F(DefaultParameterFile, BuildCopiedItIntoTheDistributionFolder) {
+    const char* buildDir = std::getenv("BEACONS_BUILD_DIR");
+    ASSERT_NE(buildDir, nullptr);
+    EXPECT_EQ(testing::readBytes(std::filesystem::path(buildDir) / "share/beacons/BEACON.PAR"),
+              bytes);
+}
+
+}  // namespace
+}  // namespace beacons
