@@ -1,0 +1,25 @@
+#pragma once
+// The host's clocks: the time of day from the real-time clock in local time,
+// elapsed time from the monotonic clock. Only plain libc calls are used, so
+// libfaketime can speed a whole run up.
+
+#include "platform/clock/clock.h"
+
+namespace beacons {
+
+class SystemClock : public Clock {
+  public:
+    double timeOfDay_s() override;
+    double monotonic_s() override;
+    // Relative sleeps in a loop (libfaketime scales relative sleeps, and a
+    // signal only shortens one round).
+    void sleepUntilMonotonic(double target_s) override;
+};
+
+// Sets CLOCK_REALTIME to a time of day, keeping today's local date.
+class SystemClockSetter : public ClockSetter {
+  public:
+    Status setTimeOfDay(double secondsSinceMidnight) override;
+};
+
+}  // namespace beacons
