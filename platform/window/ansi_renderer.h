@@ -1,0 +1,37 @@
+#pragma once
+// Brings an ANSI/xterm terminal from what it shows to what the cell screen
+// holds, writing only the cells that changed. Every character goes out as
+// its code-page-437 glyph in UTF-8, so no cell can send a control code.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/window/cell_screen.h"
+
+namespace beacons {
+
+class AnsiRenderer {
+  public:
+    AnsiRenderer() = default;
+
+    // The bytes to write; afterwards the renderer takes them as shown.
+    std::string render(const CellScreen& screen);
+    // The terminal shows a blank screen in its own colours (after a clear).
+    void assumeBlank(const CellScreen& screen);
+    // The terminal's content is unknown (a child program wrote to it, or it
+    // was resized): the next render writes every cell.
+    void invalidate();
+
+    // The SGR sequence that selects an attribute byte's colours.
+    static std::string attributeSequence(std::uint8_t attr);
+
+  private:
+    std::vector<Cell> shown_;
+    int shownRows_ = 0;
+    int shownCols_ = 0;
+    bool cursorKnown_ = false;
+    CursorState shownCursor_{};
+};
+
+}  // namespace beacons
