@@ -41,10 +41,22 @@ class Drives {
 
     std::optional<std::filesystem::path> root(char letter) const;
 
+    // The drive a path without a letter is on (upper case), if any.
+    std::optional<char> currentDrive() const { return currentDrive_; }
+
   private:
     std::map<char, std::filesystem::path> roots_;
     std::optional<char> currentDrive_;
 };
+
+// The entry "name" in a host directory, matched whatever its case (an exact
+// match first); a name that is not there comes back as written.
+std::filesystem::path matchEntry(const std::filesystem::path& dir, std::string_view name);
+
+// The executable a DOS program name stands for in a host directory: "name"
+// itself, or for "NAME.EXE" also an extensionless "name", whatever the case.
+std::optional<std::filesystem::path> findProgramIn(const std::filesystem::path& dir,
+                                                   std::string_view programName);
 
 // The distribution folder next to the running program: <bin>/../share/beacons
 // in the build tree and in every install prefix. Empty when it is not there.

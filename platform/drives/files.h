@@ -25,7 +25,13 @@ FileRead readWholeFile(const std::filesystem::path& path);
 
 // Replaces a file so that it is either the old one or the new one, whole:
 // a temporary file in the same directory, flushed to disk, then renamed.
+// The new file keeps the old one's permissions; a new file gets the usual
+// ones (0666 less the umask).
 Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+// The same with the new file's permission bits given (a copied program keeps
+// its executable bits).
+Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                           std::filesystem::perms permissions);
 
 // A file written piece by piece; every write is checked, and close() flushes
 // and reports a failure of the last writes too (a full disk shows there).

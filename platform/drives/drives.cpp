@@ -1,0 +1,194 @@
+#include "platform/drives/drives.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+#include <vector>
+
+namespace beacons {
+namespace fs = std::filesystem;
+namespace {
+
+char upper(char c) {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return upper(x) == upper(y); });
+}
+
+bool endsWithExe(std::string_view name) {
+    return name.size() > 4 && equalsIgnoringCase(name.substr(name.size() - 4), ".EXE");
+}
+
+bool isExecutableFile(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
+}
+
+bool entryExists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+// The components of the part after the drive letter; "." dropped and ".."
+// taken back, never above the root.
+std::vector<std::string> splitComponents(std::string_view rest) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= rest.size()) {
+        std::size_t end = rest.find_first_of("\\/", start);
+        if (end == std::string_view::npos)
+            end = rest.size();
+        std::string_view part = rest.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.emplace_back(part);
+        }
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::optional<fs::path> defaultDataDirectory(const Environment& env) {
+    if (auto xdg = env.get("XDG_DATA_HOME"); xdg && !xdg->empty() && (*xdg)[0] == '/')
+        return fs::path(*xdg) / "beacons";
+    if (auto home = env.get("HOME"); home && !home->empty())
+        return fs::path(*home) / ".local" / "share" / "beacons";
+    return std::nullopt;
+}
+
+// Creates a default drive directory that is not there yet; a new A: gets
+// the distribution floppy's files. A failure leaves the drive not ready.
+void prepareDefaultDrive(char letter, const fs::path& dir,
+                         const std::optional<fs::path>& distributionDir) {
+    std::error_code ec;
+    if (fs::exists(dir, ec))
+        return;
+    if (!fs::create_directories(dir, ec) || ec)
+        return;
+    if (letter == 'A' && distributionDir)
+        fs::copy(*distributionDir, dir, fs::copy_options::recursive, ec);
+}
+
+}  // namespace
+
+Drives::Drives(std::map<char, fs::path> roots, std::optional<char> currentDrive)
+    : currentDrive_(currentDrive ? std::optional<char>(upper(*currentDrive)) : std::nullopt) {
+    for (auto& [letter, dir] : roots)
+        roots_[upper(letter)] = std::move(dir);
+}
+
+Drives Drives::fromEnvironment(const Environment& env, std::optional<fs::path> distributionDir) {
+    std::map<char, fs::path> roots;
+    const std::optional<fs::path> dataDir = defaultDataDirectory(env);
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        if (auto value = env.get(std::string("BEACONS_") + letter)) {
+            // Set but empty: the drive is deliberately not there.
+            if (!value->empty())
+                roots[letter] = *value;
+            continue;
+        }
+        if ((letter == 'A' || letter == 'C') && dataDir) {
+            fs::path dir = *dataDir / std::string(1, letter);
+            prepareDefaultDrive(letter, dir, distributionDir);
+            roots[letter] = dir;
+        }
+    }
+    return Drives(std::move(roots), 'C');
+}
+
+std::optional<fs::path> Drives::root(char letter) const {
+    auto it = roots_.find(upper(letter));
+    if (it == roots_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+Result<fs::path> Drives::hostPath(std::string_view dosPath) const {
+    if (dosPath.find('\0') != std::string_view::npos)
+        return Status::failure("Invalid path name");
+    std::optional<char> letter = currentDrive_;
+    std::string_view rest = dosPath;
+    if (dosPath.size() >= 2 && dosPath[1] == ':' &&
+        std::isalpha(static_cast<unsigned char>(dosPath[0]))) {
+        letter = upper(dosPath[0]);
+        rest.remove_prefix(2);
+    }
+    if (!letter)
+        return Status::failure("No drive given in \"" + std::string(dosPath) + "\"");
+    std::optional<fs::path> base = root(*letter);
+    std::error_code ec;
+    if (!base || !fs::is_directory(*base, ec))
+        return Status::failure(std::string("Drive ") + *letter + ": is not ready");
+    fs::path host = *base;
+    bool matching = true;  // below a missing directory nothing can match
+    for (const std::string& part : splitComponents(rest)) {
+        if (matching) {
+            host = matchEntry(host, part);
+            matching = entryExists(host);
+        } else {
+            host /= part;
+        }
+    }
+    return host;
+}
+
+Result<fs::path> Drives::programPath(std::string_view dosPath) const {
+    auto host = hostPath(dosPath);
+    if (!host)
+        return host.status();
+    if (auto program = findProgramIn(host->parent_path(), host->filename().string()))
+        return *program;
+    return Status::failure("No program " + std::string(dosPath));
+}
+
+fs::path matchEntry(const fs::path& dir, std::string_view name) {
+    fs::path exact = dir / fs::path(name);
+    if (entryExists(exact))
+        return exact;
+    std::error_code ec;
+    std::optional<std::string> best;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string entry = it->path().filename().string();
+        if (equalsIgnoringCase(entry, name) && (!best || entry < *best))
+            best = entry;
+    }
+    return best ? dir / *best : exact;
+}
+
+std::optional<fs::path> findProgramIn(const fs::path& dir, std::string_view programName) {
+    if (programName.empty())
+        return std::nullopt;
+    if (fs::path direct = matchEntry(dir, programName); isExecutableFile(direct))
+        return direct;
+    if (endsWithExe(programName)) {
+        fs::path bare = matchEntry(dir, programName.substr(0, programName.size() - 4));
+        if (isExecutableFile(bare))
+            return bare;
+    }
+    return std::nullopt;
+}
+
+fs::path ownDirectory() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return fs::current_path(ec);
+    return exe.parent_path();
+}
+
+std::optional<fs::path> distributionDirectory() {
+    fs::path dir = (ownDirectory() / ".." / "share" / "beacons").lexically_normal();
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec))
+        return std::nullopt;
+    return dir;
+}
+
+}  // namespace beacons

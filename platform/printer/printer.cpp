@@ -1,0 +1,225 @@
+#include "platform/printer/printer.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace beacons {
+namespace {
+
+// Writes everything, retrying short writes; returns 0 or the errno. A
+// SIGPIPE from a print command that has gone away is held back while writing
+// and taken off again, so the program hears of it as EPIPE only.
+int writeAllNoSigpipe(int fd, std::string_view bytes) {
+    sigset_t pipeOnly;
+    sigset_t previous;
+    sigemptyset(&pipeOnly);
+    sigaddset(&pipeOnly, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous);
+    sigset_t pendingBefore;
+    sigpending(&pendingBefore);
+    const bool wasPending = sigismember(&pendingBefore, SIGPIPE) == 1;
+
+    int error = 0;
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (error == EPIPE && !wasPending) {
+        const timespec noWait{0, 0};
+        while (sigtimedwait(&pipeOnly, nullptr, &noWait) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return error;
+}
+
+std::vector<std::string> splitOnBlanks(std::string_view text) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while ((start = text.find_first_not_of(" \t", start)) != std::string_view::npos) {
+        std::size_t end = text.find_first_of(" \t", start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        words.emplace_back(text.substr(start, end - start));
+        start = end;
+    }
+    return words;
+}
+
+// The printout piped into a command, started on the first print with its
+// standard input a pipe and its output kept off the screen.
+class CommandPrinter : public Printer {
+  public:
+    explicit CommandPrinter(std::string commandLine)
+        : commandLine_(std::move(commandLine)), words_(splitOnBlanks(commandLine_)) {}
+    ~CommandPrinter() override { (void)finish(); }
+
+    Status print(std::string_view bytes) override {
+        // A job that has failed stays failed: no second command is started.
+        if (failure_)
+            return *failure_;
+        if (fd_ < 0) {
+            if (Status started = start(); !started)
+                return remember(started);
+        }
+        if (int error = writeAllNoSigpipe(fd_, bytes); error != 0) {
+            Status ended = finish();
+            if (error == EPIPE && !ended)
+                return remember(ended);
+            return remember(Status::failure("Printer command " + name() +
+                                            " did not take the printout: " + std::strerror(error)));
+        }
+        return Status::success();
+    }
+
+    Status finish() override {
+        if (failure_)
+            return *failure_;
+        if (fd_ < 0)
+            return Status::success();
+        ::close(fd_);
+        fd_ = -1;
+        int status = 0;
+        while (::waitpid(child_, &status, 0) < 0) {
+            if (errno != EINTR)
+                return Status::failure("Printer command " + name() + ": " + std::strerror(errno));
+        }
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            return Status::success();
+        if (WIFEXITED(status))
+            return Status::failure("Printer command " + name() + " failed (exit status " +
+                                   std::to_string(WEXITSTATUS(status)) + ")");
+        return Status::failure("Printer command " + name() + " was ended by signal " +
+                               std::to_string(WTERMSIG(status)));
+    }
+
+  private:
+    Status remember(Status failure) {
+        failure_ = failure;
+        return failure;
+    }
+
+    std::string name() const { return words_.empty() ? std::string("\"\"") : words_.front(); }
+
+    Status start() {
+        if (words_.empty())
+            return Status::failure("No printer command given in BEACONS_LPT1");
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return Status::failure("Cannot start printer command " + name() + ": " +
+                                   std::strerror(errno));
+        int error = spawn(fds[0]);
+        ::close(fds[0]);
+        if (error != 0) {
+            ::close(fds[1]);
+            return Status::failure("Cannot start printer command " + name() + ": " +
+                                   std::strerror(error));
+        }
+        fd_ = fds[1];
+        return Status::success();
+    }
+
+    int spawn(int inputFd) {
+        std::vector<char*> argv;
+        for (std::string& word : words_)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, inputFd, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        sigset_t noneBlocked;
+        sigemptyset(&noneBlocked);
+        posix_spawnattr_setsigmask(&attributes, &noneBlocked);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        int error = posix_spawnp(&child_, argv[0], &actions, &attributes, argv.data(), environ);
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        return error;
+    }
+
+    std::string commandLine_;
+    std::vector<std::string> words_;
+    pid_t child_ = -1;
+    int fd_ = -1;
+    std::optional<Status> failure_;
+};
+
+// The printout written to a device or a file, opened for appending on the
+// first print so a printer device is never truncated.
+class DevicePrinter : public Printer {
+  public:
+    explicit DevicePrinter(std::string path) : path_(std::move(path)) {}
+    ~DevicePrinter() override { (void)finish(); }
+
+    Status print(std::string_view bytes) override {
+        if (fd_ < 0) {
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0666);
+            if (fd_ < 0)
+                return failure("Cannot open printer", errno);
+        }
+        if (int error = writeAllNoSigpipe(fd_, bytes); error != 0)
+            return failure("Cannot print to", error);
+        return Status::success();
+    }
+
+    Status finish() override {
+        if (fd_ < 0)
+            return Status::success();
+        int error = 0;
+        if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)
+            error = errno;
+        if (::close(fd_) != 0 && error == 0)
+            error = errno;
+        fd_ = -1;
+        if (error != 0)
+            return failure("Cannot print to", error);
+        return Status::success();
+    }
+
+  private:
+    Status failure(const std::string& what, int error) const {
+        return Status::failure(what + " " + path_ + ": " + std::strerror(error));
+    }
+
+    std::string path_;
+    int fd_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<Printer> makeLpt1(const Environment& env) {
+    std::string setting = env.get("BEACONS_LPT1").value_or("");
+    if (setting.empty())
+        setting = "|lp";
+    if (setting.front() == '|')
+        return std::make_unique<CommandPrinter>(setting.substr(1));
+    return std::make_unique<DevicePrinter>(setting);
+}
+
+}  // namespace beacons

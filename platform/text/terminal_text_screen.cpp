@@ -1,0 +1,98 @@
+#include "platform/text/terminal_text_screen.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/text/cp437.h"
+
+namespace beacons {
+
+void FdByteSink::writeBytes(std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+TerminalTextScreen::~TerminalTextScreen() {
+    flush();
+}
+
+void TerminalTextScreen::clear() {
+    if (stream_ == ScreenStream::Terminal) {
+        pending_ += "\x1b[H\x1b[2J";
+        return;
+    }
+    // A plain stream cannot be cleared; text already on the line must at
+    // least not run into what follows.
+    if (col_ > 1)
+        startNewPlainLine();
+    row_ = 1;
+}
+
+void TerminalTextScreen::moveCursor(int row, int col) {
+    if (stream_ == ScreenStream::Terminal) {
+        pending_ += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+        return;
+    }
+    // Further right on the same line: blanks will do. Anywhere else starts a
+    // new line.
+    if (col_ > 1 && (row != row_ || col < col_))
+        startNewPlainLine();
+    if (col > col_) {
+        pending_.append(static_cast<std::size_t>(col - col_), ' ');
+        col_ = col;
+    }
+    row_ = row;
+}
+
+void TerminalTextScreen::write(std::string_view text) {
+    pending_ += cp437ToUtf8(text);
+    col_ += static_cast<int>(text.size());
+}
+
+void TerminalTextScreen::endLine() {
+    if (stream_ == ScreenStream::Terminal) {
+        pending_ += "\r\n";
+    } else {
+        startNewPlainLine();
+    }
+    flush();
+}
+
+void TerminalTextScreen::beep() {
+    if (stream_ != ScreenStream::Terminal)
+        return;
+    pending_ += '\a';
+    flush();
+}
+
+void TerminalTextScreen::setCursorVisible(bool visible) {
+    if (stream_ != ScreenStream::Terminal)
+        return;
+    pending_ += visible ? "\x1b[?25h" : "\x1b[?25l";
+}
+
+void TerminalTextScreen::flush() {
+    if (pending_.empty())
+        return;
+    sink_.writeBytes(pending_);
+    pending_.clear();
+}
+
+void TerminalTextScreen::startNewPlainLine() {
+    pending_ += '\n';
+    col_ = 1;
+    ++row_;
+}
+
+StdoutTextScreen::StdoutTextScreen()
+    : screen_(sink_, ::isatty(1) == 1 ? ScreenStream::Terminal : ScreenStream::Plain) {}
+
+}  // namespace beacons

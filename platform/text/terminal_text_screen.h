@@ -1,0 +1,65 @@
+#pragma once
+// The stream face on a terminal or a plain stream. On a terminal it speaks
+// ANSI: the terminal scrolls, so everything written stays in its scrollback.
+// On a plain stream (a log file, a pipe) it writes lines only: no control
+// sequences, a cursor move becomes a line end and blanks.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/text/byte_sink.h"
+#include "platform/text/text_screen.h"
+
+namespace beacons {
+
+enum class ScreenStream { Terminal, Plain };
+
+class TerminalTextScreen : public TextScreen {
+  public:
+    TerminalTextScreen(ByteSink& sink, ScreenStream stream) : sink_(sink), stream_(stream) {}
+    ~TerminalTextScreen() override;
+    TerminalTextScreen(const TerminalTextScreen&) = delete;
+    TerminalTextScreen& operator=(const TerminalTextScreen&) = delete;
+
+    void clear() override;
+    void moveCursor(int row, int col) override;
+    void write(std::string_view text) override;
+    void endLine() override;
+    void beep() override;
+    void setCursorVisible(bool visible) override;
+    void flush() override;
+
+    ScreenStream stream() const { return stream_; }
+
+  private:
+    void startNewPlainLine();
+
+    ByteSink& sink_;
+    ScreenStream stream_ = ScreenStream::Terminal;
+    std::string pending_;
+    // Plain streams only: where the next character lands.
+    int row_ = 1;
+    int col_ = 1;
+};
+
+// The screen on standard output: the terminal face when it is a terminal,
+// plain lines otherwise.
+class StdoutTextScreen : public TextScreen {
+  public:
+    StdoutTextScreen();
+    void clear() override { screen_.clear(); }
+    void moveCursor(int row, int col) override { screen_.moveCursor(row, col); }
+    void write(std::string_view text) override { screen_.write(text); }
+    void endLine() override { screen_.endLine(); }
+    void beep() override { screen_.beep(); }
+    void setCursorVisible(bool visible) override { screen_.setCursorVisible(visible); }
+    void flush() override { screen_.flush(); }
+    ScreenStream stream() const { return screen_.stream(); }
+
+  private:
+    FdByteSink sink_{1};
+    TerminalTextScreen screen_;
+};
+
+}  // namespace beacons

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/clock/virtual_clock.h"
+#include "platform/command/dos_command_processor.h"
+#include "platform/text/memory_text_screen.h"
+#include "tests/platform/command_fakes.h"
+#include "tests/platform/temp_dir.h"
+
+namespace beacons {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::listTree;
+using testing::readFile;
+using testing::TempDir;
+using testing::writeFile;
+
+constexpr const char* kOne = "        1 file(s) copied\n";
+constexpr const char* kNone = "        0 file(s) copied\n";
+
+struct CopyCase {
+    const char* name;
+    std::string command;
+    std::string transcript;
+    // Files below C: afterwards (relative host path -> contents).
+    std::map<std::string, std::string> driveC;
+};
+
+// A: holds the distribution floppy; C: an old parameter file and a
+// directory; E: is a drive whose directory is missing.
+class CopyCommand : public ::testing::TestWithParam<CopyCase> {
+  protected:
+    void SetUp() override {
+        writeFile(tmp_ / "A/BEACON.PAR", "floppy");
+        writeFile(tmp_ / "A/rigset", "#!/bin/sh\n", 0755);
+        writeFile(tmp_ / "C/old.txt", "old");
+        fs::create_directories(tmp_ / "C/Progs");
+    }
+    std::map<std::string, std::string> filesOnC() const {
+        std::map<std::string, std::string> files;
+        for (const std::string& entry : listTree(tmp_ / "C"))
+            if (fs::is_regular_file(tmp_ / "C" / entry))
+                files[entry] = readFile(tmp_ / "C" / entry);
+        return files;
+    }
+    Status run(const std::string& command) {
+        DosCommandProcessor processor(drives_, screen_, runner_, input_, clock_, setter_,
+                                      tmp_ / "own");
+        return processor.run(command);
+    }
+
+    TempDir tmp_;
+    Drives drives_{{{'A', tmp_ / "A"}, {'C', tmp_ / "C"}, {'E', tmp_ / "E"}}, 'C'};
+    MemoryTextScreen screen_;
+    testing::RecordingRunner runner_;
+    testing::ScriptedLineInput input_;
+    VirtualClock clock_{0};
+    testing::FakeClockSetter setter_;
+};
+
+TEST_P(CopyCommand, CopiesAsDosDoes) {
+    EXPECT_TRUE(run(GetParam().command));
+    EXPECT_EQ(screen_.transcript(), GetParam().transcript);
+    std::map<std::string, std::string> expected = {{"old.txt", "old"}};
+    for (const auto& [path, contents] : GetParam().driveC)
+        expected[path] = contents;
+    EXPECT_EQ(filesOnC(), expected);
+    EXPECT_TRUE(runner_.calls.empty()) << "COPY started a program";
+}
+
+const std::string kFloppy = "floppy";
+const std::string kProgram = "#!/bin/sh\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyCommand,
+    ::testing::Values(
+        CopyCase{"IntoDriveRoot", "COPY A:\\BEACON.PAR C:\\", kOne, {{"BEACON.PAR", kFloppy}}},
+        CopyCase{"IntoDriveLetter", "copy a:\\beacon.par c:", kOne, {{"BEACON.PAR", kFloppy}}},
+        CopyCase{"IntoDirectory",
+                 "copy A:\\BEACON.PAR C:\\PROGS",
+                 kOne,
+                 {{"Progs/BEACON.PAR", kFloppy}}},
+        CopyCase{"IntoDirectoryWithBackslash",
+                 "copy A:\\BEACON.PAR C:\\progs\\",
+                 kOne,
+                 {{"Progs/BEACON.PAR", kFloppy}}},
+        CopyCase{"ToANewName", "copy A:\\BEACON.PAR C:\\Saved.Par", kOne, {{"Saved.Par", kFloppy}}},
+        CopyCase{"OverAnExistingFileOfOtherCase",
+                 "copy A:\\BEACON.PAR C:\\OLD.TXT",
+                 kOne,
+                 {{"old.txt", kFloppy}}},
+        CopyCase{"ProgramByItsDosName", "copy A:\\RIGSET.EXE C:\\", kOne, {{"rigset", kProgram}}},
+        CopyCase{"ProgramToADirectory",
+                 "copy A:\\RIGSET.EXE C:\\Progs",
+                 kOne,
+                 {{"Progs/rigset", kProgram}}},
+        CopyCase{"MissingSource",
+                 "COPY A:\\NOPE.PAR C:\\",
+                 std::string("File not found - A:\\NOPE.PAR\n") + kNone,
+                 {}},
+        CopyCase{"OntoItself",
+                 "COPY C:\\OLD.TXT C:\\",
+                 std::string("File cannot be copied onto itself\n") + kNone,
+                 {}},
+        CopyCase{"OntoItselfByName",
+                 "COPY C:\\old.txt c:\\OLD.TXT",
+                 std::string("File cannot be copied onto itself\n") + kNone,
+                 {}},
+        CopyCase{"SourceDriveUnknown",
+                 "COPY Q:\\BEACON.PAR C:\\",
+                 std::string("Invalid drive specification\n") + kNone,
+                 {}},
+        CopyCase{"DestinationDriveUnknown",
+                 "COPY A:\\BEACON.PAR Q:\\",
+                 std::string("Invalid drive specification\n") + kNone,
+                 {}},
+        CopyCase{"SourceDriveNotReady",
+                 "COPY E:\\BEACON.PAR C:\\",
+                 std::string("Drive E: is not ready\n") + kNone,
+                 {}},
+        CopyCase{"DestinationDriveNotReady",
+                 "COPY A:\\BEACON.PAR E:\\",
+                 std::string("Drive E: is not ready\n") + kNone,
+                 {}},
+        CopyCase{"DestinationDirectoryMissing",
+                 "COPY A:\\BEACON.PAR C:\\NODIR\\X.PAR",
+                 std::string("Path not found\n") + kNone,
+                 {}},
+        CopyCase{"DestinationNamedAsMissingDirectory",
+                 "COPY A:\\BEACON.PAR C:\\NODIR\\",
+                 std::string("Path not found\n") + kNone,
+                 {}},
+        CopyCase{"DestinationMissing", "copy A:\\RIGSET.EXE ", "Required parameter missing\n", {}},
+        CopyCase{"NoParameters", "COPY", "Required parameter missing\n", {}},
+        CopyCase{"ShellCommandSeparator",
+                 "copy A:\\BEACON.PAR C:\\x;touch pwned",
+                 kOne,
+                 {{"x;touch pwned", kFloppy}}},
+        CopyCase{"ShellSubstitution",
+                 "copy A:\\BEACON.PAR C:\\$(touch pwned)`id`",
+                 kOne,
+                 {{"$(touch pwned)`id`", kFloppy}}},
+        CopyCase{"QuotesAndBlanks",
+                 "copy A:\\BEACON.PAR   C:\\\"my file\" & 'x' | y  ",
+                 kOne,
+                 {{"\"my file\" & 'x' | y", kFloppy}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CopyCommand, CopiedProgramKeepsItsExecutableBits) {
+    ASSERT_TRUE(run("copy A:\\RIGSET.EXE C:\\"));
+    EXPECT_EQ(fs::status(tmp_ / "C/rigset").permissions(), fs::perms(0755));
+    EXPECT_TRUE(drives_.programPath("C:\\RIGSET.EXE").ok());
+}
+
+TEST_F(CopyCommand, CopyReplacesAnOlderCopy) {
+    ASSERT_TRUE(run("COPY A:\\BEACON.PAR C:\\"));
+    writeFile(tmp_ / "A/BEACON.PAR", "newer");
+    ASSERT_TRUE(run("COPY A:\\BEACON.PAR C:\\"));
+    EXPECT_EQ(readFile(tmp_ / "C/BEACON.PAR"), "newer");
+    EXPECT_EQ(screen_.transcript(), std::string(kOne) + kOne);
+}
+
+}  // namespace
+}  // namespace beacons
