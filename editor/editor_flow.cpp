@@ -1,0 +1,107 @@
+#include "editor/editor_flow.h"
+
+#include <utility>
+
+#include "dialogs/toolkit_setup.h"
+#include "editor/editor_dialogs.h"
+#include "params/parameter_file.h"
+
+namespace beacons {
+
+namespace {
+
+constexpr const char* copyCommand = "COPY A:\\BEACON.PAR C:\\";
+constexpr const char* scannerCommand = "BEACONS.EXE";
+
+EditorResult failed(std::string line) {
+    return EditorResult{.exitStatus = 1, .errorLine = line};
+}
+
+EditorResult failedLoad(const LoadResult& load) {
+    // "DIADATA-Error" is on the screen already.
+    if (load.outcome == LoadOutcome::unknownKeyword)
+        return EditorResult{.exitStatus = 1, .errorLine = {}};
+    return failed(load.message);
+}
+
+// The child gets the terminal in its ordinary mode; the editor ends after it.
+EditorResult startScanner(Toolkit& toolkit, CommandProcessor& commands) {
+    toolkit.releaseTerminal();
+    if (Status ran = commands.run(scannerCommand); !ran)
+        return failed(ran.message());
+    return EditorResult{};
+}
+
+class Editor {
+  public:
+    Editor(Toolkit& toolkit, CommandProcessor& commands, const Drives& drives)
+        : toolkit_(toolkit), commands_(commands), drives_(drives) {}
+
+    EditorResult run() {
+        for (int copies = 0;; ++copies) {
+            // Every start-over is a fresh program: toolkit set up, all state
+            // reset, screen cleared.
+            Status started = copies == 0 ? startToolkit(toolkit_) : restartToolkit(toolkit_);
+            if (!started)
+                return failed(started.message());
+            state_ = EditorState{};
+            toolkit_.console().clear();
+            const ParameterFileRead read = readParameterFile(drives_, state_.params);
+            if (read.outcome == ParameterReadOutcome::Missing) {
+                if (copies == parameterCopyAttempts)
+                    return failed(missingFileLine());
+                if (Status copied = commands_.run(copyCommand); !copied)
+                    return failed(copied.message());
+                continue;
+            }
+            if (!read.ok())
+                return failed(read.message);
+            return afterRead();
+        }
+    }
+
+  private:
+    static std::string missingFileLine() {
+        return "C:\\BEACON.PAR is missing, and " + std::to_string(parameterCopyAttempts) +
+               " copies from A:\\BEACON.PAR did not bring it: put the distribution's "
+               "BEACON.PAR on drive A: (or C:) and start again";
+    }
+
+    EditorResult afterRead() {
+        state_.menuChoice = 0;
+        if (LoadResult r = dialogs_.runOpeningMenu(); !r.ok())
+            return failedLoad(r);
+        if (state_.menuChoice != 1)
+            return startScanner(toolkit_, commands_);
+
+        if (LoadResult r = dialogs_.editBeaconList(); !r.ok())
+            return failedLoad(r);
+        if (LoadResult r = dialogs_.editFrequencies(); !r.ok())
+            return failedLoad(r);
+        if (LoadResult r = dialogs_.editTransceiverSettings(); !r.ok())
+            return failedLoad(r);
+        if (Status saved = writeParameterFile(drives_, state_.params); !saved)
+            return failed(saved.message());
+        state_.scanAfterSave = 0;
+        if (LoadResult r = dialogs_.askSaveOrScan(); !r.ok())
+            return failedLoad(r);
+        if (state_.scanAfterSave == 1)
+            return startScanner(toolkit_, commands_);
+        return EditorResult{};
+    }
+
+    Toolkit& toolkit_;
+    CommandProcessor& commands_;
+    const Drives& drives_;
+    EditorState state_;
+    EditorDialogs dialogs_{toolkit_, state_};
+};
+
+}  // namespace
+
+EditorResult runEditor(Toolkit& toolkit, CommandProcessor& commands, const Drives& drives) {
+    Editor editor(toolkit, commands, drives);
+    return editor.run();
+}
+
+}  // namespace beacons

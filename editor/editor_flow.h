@@ -1,0 +1,27 @@
+#pragma once
+// rigset from start to end: the toolkit start-up, the parameter file, the
+// opening menu, the modify path (beacon list, frequencies, transceiver
+// settings, save, save-or-scan question) and the scanner's start.
+
+#include <string>
+
+#include "platform/command/command_processor.h"
+#include "platform/drives/drives.h"
+#include "platform/toolkit/toolkit.h"
+
+namespace beacons {
+
+// Copies of A:\BEACON.PAR tried for a missing C:\BEACON.PAR before giving up.
+inline constexpr int parameterCopyAttempts = 3;
+
+struct EditorResult {
+    int exitStatus = 0;
+    // The one line main prints once the terminal is restored; empty when
+    // nothing is to be said (a normal end, or "DIADATA-Error" already shown).
+    std::string errorLine;
+};
+
+// `commands` writes its messages on the toolkit's console.
+EditorResult runEditor(Toolkit& toolkit, CommandProcessor& commands, const Drives& drives);
+
+}  // namespace beacons

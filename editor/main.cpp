@@ -1,0 +1,64 @@
+// rigset: the parameter editor. It takes no arguments of its own; --help and
+// --version answer and end.
+
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+#include "editor/editor_flow.h"
+#include "platform/clock/system_clock.h"
+#include "platform/command/dos_command_processor.h"
+#include "platform/common/environment.h"
+#include "platform/drives/drives.h"
+#include "platform/toolkit/terminal_toolkit.h"
+
+namespace {
+
+constexpr const char* usage =
+    "Usage: rigset\n"
+    "Edits the beacon scanner's parameter file C:\\BEACON.PAR in dialogs and starts\n"
+    "the scan (beacons) on request. Drives are host directories: BEACONS_A, BEACONS_C.\n";
+
+bool answeredOption(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help") {
+            std::fputs(usage, stdout);
+            return true;
+        }
+        if (arg == "--version") {
+            std::puts("rigset (beacons) " BEACONS_VERSION);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace beacons;
+    if (answeredOption(argc, argv))
+        return 0;
+
+    const Environment env = Environment::process();
+    const Drives drives = Drives::fromEnvironment(env, distributionDirectory());
+    EditorResult result;
+    {
+        Result<std::unique_ptr<Toolkit>> toolkit = makeTerminalToolkit();
+        if (!toolkit) {
+            std::fprintf(stderr, "rigset: %s\n", toolkit.message().c_str());
+            return 1;
+        }
+        PosixProgramRunner runner;
+        StdinLineInput lineInput;
+        SystemClock clock;
+        SystemClockSetter clockSetter;
+        DosCommandProcessor commands(drives, (*toolkit)->console(), runner, lineInput, clock,
+                                     clockSetter, ownDirectory(), searchPathFrom(env));
+        result = runEditor(**toolkit, commands, drives);
+    }  // the terminal's modes are restored here, before anything is printed
+    if (!result.errorLine.empty())
+        std::fprintf(stderr, "rigset: %s\n", result.errorLine.c_str());
+    return result.exitStatus;
+}

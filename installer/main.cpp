@@ -1,0 +1,65 @@
+// install: copies the parameter file and the programs from drive A:. It
+// takes no arguments of its own; --help and --version answer and end.
+
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+#include "installer/installer_flow.h"
+#include "platform/clock/system_clock.h"
+#include "platform/command/dos_command_processor.h"
+#include "platform/common/environment.h"
+#include "platform/drives/drives.h"
+#include "platform/toolkit/terminal_toolkit.h"
+
+namespace {
+
+constexpr const char* usage =
+    "Usage: beacons-install\n"
+    "Copies A:\\BEACON.PAR to C:\\ and the programs rigset and beacons from A: to a\n"
+    "drive and directory asked for in a dialog. Drives are host directories:\n"
+    "BEACONS_A, BEACONS_C.\n";
+
+bool answeredOption(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help") {
+            std::fputs(usage, stdout);
+            return true;
+        }
+        if (arg == "--version") {
+            std::puts("beacons-install (beacons) " BEACONS_VERSION);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace beacons;
+    if (answeredOption(argc, argv))
+        return 0;
+
+    const Environment env = Environment::process();
+    const Drives drives = Drives::fromEnvironment(env, distributionDirectory());
+    InstallerResult result;
+    {
+        Result<std::unique_ptr<Toolkit>> toolkit = makeTerminalToolkit();
+        if (!toolkit) {
+            std::fprintf(stderr, "install: %s\n", toolkit.message().c_str());
+            return 1;
+        }
+        PosixProgramRunner runner;
+        StdinLineInput lineInput;
+        SystemClock clock;
+        SystemClockSetter clockSetter;
+        DosCommandProcessor commands(drives, (*toolkit)->console(), runner, lineInput, clock,
+                                     clockSetter, ownDirectory(), searchPathFrom(env));
+        result = runInstaller(**toolkit, commands);
+    }  // terminal modes restored; the dialog and the messages stay on the screen
+    if (!result.errorLine.empty())
+        std::fprintf(stderr, "install: %s\n", result.errorLine.c_str());
+    return result.exitStatus;
+}
