@@ -1,0 +1,219 @@
+#include "scanner/scan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "platform/clock/waits.h"
+#include "scanner/scan_reading.h"
+
+namespace beacons {
+
+namespace {
+
+constexpr int cycleSeconds = 180;
+constexpr int slotSeconds = 10;
+constexpr double settleSeconds = 3.0;
+constexpr double sampleSpacing_s = 0.1;
+constexpr double noiseDelaySeconds = 4.0;
+constexpr double simulatedReplyTime_s = 0.9;
+// The noise reply normally comes within a few hundredths of a second. A
+// transceiver that stays silent must not make the slot late, so the wait
+// gives up this long before the ten-second boundary that follows the query:
+// the rest of the slot (closing the port, one screen line) needs far less.
+constexpr double noiseGiveUpBeforeBoundary_s = 0.5;
+constexpr double noisePollStep_s = 0.01;
+constexpr const char* noReplyText = "--";
+constexpr const char* signalQuery = "SM;";
+constexpr const char* simulatedSignalReply = "SM0015;";
+constexpr const char* simulatedNoiseReply = "SM0005;";
+
+struct Scan {
+    const ParameterSet& params;
+    const TransceiverCommands& commands;
+    SerialLink& link;
+    TextScreen& screen;
+    Clock& clock;
+    bool simulate = false;
+};
+
+void showStartMessage(TextScreen& screen) {
+    screen.clear();
+    screen.moveCursor(8, 2);
+    screen.write("transceiver identified, all O.K. , please wait...");
+    screen.endLine();
+    screen.flush();
+}
+
+void showCountdown(TextScreen& screen, long secondsToGo) {
+    screen.moveCursor(9, 2);
+    screen.write("synchronization to 3rd minute. ");
+    screen.write(" " + std::to_string(secondsToGo) + " ");
+    screen.write(" seconds until start of scan..");
+    screen.endLine();
+    screen.flush();
+}
+
+// Counts down to the next whole third minute, rewriting the row once a second
+// and sleeping in between.
+void waitForCycleStart(TextScreen& screen, Clock& clock) {
+    long shown = -1;
+    for (;;) {
+        if (wholeSecondsOfDay(clock) % cycleSeconds == 0)
+            return;
+        const double mono_s = clock.monotonic_s();
+        const double tod_s = clock.timeOfDay_s();
+        const long whole = static_cast<long>(std::floor(tod_s));
+        long toGo = cycleSeconds - whole % cycleSeconds;
+        if (toGo == cycleSeconds)
+            toGo = 0;  // the cycle started just after the test above
+        if (toGo != shown) {
+            showCountdown(screen, toGo);
+            shown = toGo;
+        }
+        if (toGo == 0)
+            continue;
+        clock.sleepUntilMonotonic(mono_s + (static_cast<double>(whole + 1) - tod_s) + justAfter_s);
+    }
+}
+
+void showSuccessMessage(TextScreen& screen) {
+    screen.write(" synchronization successful. Scan will take 16 minutes from now ");
+    screen.endLine();
+    screen.endLine();
+    screen.flush();
+}
+
+Status tune(Scan& scan, std::size_t band) {
+    if (Status s = scan.link.openLink(scan.commands.portSpec, SerialDirection::SendOnly); !s)
+        return s;
+    Status sent = scan.link.sendCommand(scan.commands.tuneCommand[band]);
+    scan.link.closeLink();
+    return sent;
+}
+
+// Ten queries, one every just over 0.1 s; the replies are read together.
+Result<std::string> readSignal(Scan& scan) {
+    if (scan.simulate) {
+        std::string reply;
+        for (int i = 0; i < sampleCount; ++i) {
+            reply += simulatedSignalReply;
+            waitFromExactMark(scan.clock, sampleSpacing_s);
+        }
+        return reply;
+    }
+    if (Status s = scan.link.openLink(scan.commands.portSpec, SerialDirection::BothWays); !s)
+        return s;
+    for (int i = 0; i < sampleCount; ++i) {
+        if (Status s = scan.link.sendCommand(signalQuery); !s) {
+            scan.link.closeLink();
+            return s;
+        }
+        waitFromExactMark(scan.clock, sampleSpacing_s);
+    }
+    Result<std::string> reply = scan.link.readWaiting();
+    scan.link.closeLink();
+    return reply;
+}
+
+// The monotonic moment at which the noise wait gives up.
+double noiseGiveUpTarget(Clock& clock) {
+    const double mono_s = clock.monotonic_s();
+    const double tod_s = clock.timeOfDay_s();
+    const double nextBoundary_s = (std::floor(tod_s / slotSeconds) + 1) * slotSeconds;
+    return mono_s + (nextBoundary_s - tod_s) - noiseGiveUpBeforeBoundary_s;
+}
+
+// Polls for the seven characters of the reply in short sleeps; no reply in
+// time gives an empty optional.
+Result<std::optional<std::string>> awaitNoiseReply(Scan& scan, double giveUp_s) {
+    for (;;) {
+        Result<std::size_t> waiting = scan.link.countWaiting();
+        if (!waiting)
+            return waiting.status();
+        if (*waiting >= replyLength) {
+            Result<std::string> reply = scan.link.readWaiting();
+            if (!reply)
+                return reply.status();
+            return std::optional<std::string>(std::move(*reply));
+        }
+        const double now_s = scan.clock.monotonic_s();
+        if (now_s >= giveUp_s)
+            return std::optional<std::string>();
+        scan.clock.sleepUntilMonotonic(std::min(now_s + noisePollStep_s, giveUp_s));
+    }
+}
+
+Result<std::optional<std::string>> readNoise(Scan& scan) {
+    if (scan.simulate) {
+        waitFromExactMark(scan.clock, simulatedReplyTime_s);
+        return std::optional<std::string>(simulatedNoiseReply);
+    }
+    const double giveUp_s = noiseGiveUpTarget(scan.clock);
+    if (Status s = scan.link.openLink(scan.commands.portSpec, SerialDirection::BothWays); !s)
+        return s;
+    Result<std::optional<std::string>> reply = [&]() -> Result<std::optional<std::string>> {
+        if (Status s = scan.link.sendCommand(signalQuery); !s)
+            return s;
+        return awaitNoiseReply(scan, giveUp_s);
+    }();
+    scan.link.closeLink();
+    return reply;
+}
+
+Status runSlot(Scan& scan, std::size_t band, std::size_t beacon, std::string& entry) {
+    if (beacon == 0) {
+        if (band > 0)
+            waitFromWholeSecondMark(scan.clock, slotSeconds, Elapsed::AtLeast);
+        if (!scan.simulate) {
+            if (Status s = tune(scan, band); !s)
+                return s;
+        }
+    }
+    waitFromWholeSecondMark(scan.clock, settleSeconds, Elapsed::MoreThan);
+    Result<std::string> signalReply = readSignal(scan);
+    if (!signalReply)
+        return signalReply.status();
+    const int signal = signalValue(cutSamples(*signalReply));
+
+    const std::string timeStamp = formatTimeOfDay(scan.clock.timeOfDay_s());
+    entry = entryFirstPart(scan.params.callsign[beacon], scan.params.location[beacon],
+                           frequencyField(scan.commands.tuneCommand[band]), timeStamp, signal);
+    scan.screen.write(entry);
+    scan.screen.flush();
+
+    waitFromWholeSecondMark(scan.clock, noiseDelaySeconds, Elapsed::MoreThan);
+    Result<std::optional<std::string>> noiseReply = readNoise(scan);
+    if (!noiseReply)
+        return noiseReply.status();
+    const std::string noise = *noiseReply ? noiseText(**noiseReply) : noReplyText;
+    scan.screen.write(noise);
+    scan.screen.endLine();
+    scan.screen.flush();
+    entry += noise;
+
+    // A slot that overran the boundary by a second or more ends at the next
+    // one: later slots stay late, nothing catches up.
+    waitForBoundary(scan.clock, slotSeconds);
+    return Status::success();
+}
+
+}  // namespace
+
+Status runScan(const ParameterSet& params, const TransceiverCommands& commands, SerialLink& link,
+               TextScreen& screen, Clock& clock, ResultTable& table) {
+    Scan scan{params, commands, link, screen, clock, isSimulation(params)};
+    showStartMessage(screen);
+    waitForCycleStart(screen, clock);
+    showSuccessMessage(screen);
+    for (std::size_t band = 0; band < bandCount; ++band) {
+        for (std::size_t beacon = 0; beacon < beaconCount; ++beacon) {
+            if (Status s = runSlot(scan, band, beacon, table[band][beacon]); !s)
+                return s;
+        }
+    }
+    return Status::success();
+}
+
+}  // namespace beacons

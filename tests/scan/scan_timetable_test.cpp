@@ -1,0 +1,166 @@
+// Whole scans on the virtual clock: every command at its moment, every entry
+// and the screen.
+
+#include <gtest/gtest.h>
+
+#include "scan_fixture.h"
+
+namespace beacons::scantest {
+namespace {
+
+const char* const startMessage = " transceiver identified, all O.K. , please wait...";
+const char* const successMessage =
+    " synchronization successful. Scan will take 16 minutes from now";
+
+std::string countdownRow(int secondsToGo) {
+    return " synchronization to 3rd minute.  " + std::to_string(secondsToGo) +
+           "  seconds until start of scan..";
+}
+
+// Slot j reads signal (j + 15) % 100 and noise (j + 5) % 100: slot 1 gives
+// 15/05, the readings of the worked example.
+SlotScript numberedSlot(int slot) {
+    return steadySlot((slot + 15) % 100, (slot + 5) % 100);
+}
+std::string numberedReadings(int slot) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d/%02d", (slot + 15) % 100, (slot + 5) % 100);
+    return text;
+}
+
+struct WholeScanCase {
+    const char* name;
+    double start_s;  // time of day the scan is called
+    int countdownFrom;
+};
+
+class WholeScan : public ::testing::TestWithParam<WholeScanCase> {};
+
+TEST_P(WholeScan, KeepsTheTimetableAndFillsTableAndScreen) {
+    const WholeScanCase& c = GetParam();
+    ScanRun run(c.start_s);
+    ASSERT_TRUE(run.run(numberedSlot).ok());
+
+    run.expectTimetable();
+    EXPECT_EQ(run.ports.openCount, 5 + 90 * 2);
+    EXPECT_EQ(run.ports.openChannels, 0);
+    EXPECT_NEAR(run.clock.monotonic_s(), run.cycleStart_mono() + 940, slotStart_tolerance_s);
+
+    for (int slot = 0; slot < slotCount; ++slot) {
+        const std::string entry = run.expectedEntry(slot, numberedReadings(slot));
+        EXPECT_EQ(
+            run.table[static_cast<std::size_t>(slot / 18)][static_cast<std::size_t>(slot % 18)],
+            entry);
+        EXPECT_EQ(run.screen.rowText(firstEntryRow + slot), entry);
+    }
+    EXPECT_EQ(std::count(run.firstPartShownAtNoiseQuery.begin(),
+                         run.firstPartShownAtNoiseQuery.end(), true),
+              slotCount);
+
+    EXPECT_EQ(run.screen.rowText(8), startMessage);
+    // Rewritten in place: a one-digit count leaves the last "." of a
+    // two-digit one standing, as on the DOS screen.
+    EXPECT_EQ(run.screen.rowText(9), countdownRow(1) + (c.countdownFrom >= 10 ? "." : ""));
+    EXPECT_EQ(run.screen.rowText(10), successMessage);
+    EXPECT_EQ(run.screen.rowText(11), "");
+    EXPECT_EQ(run.screen.rowText(firstEntryRow + slotCount), "");
+    // The countdown row was rewritten once for every second to go.
+    std::string countdown;
+    for (int r = c.countdownFrom; r >= 1; --r)
+        countdown += countdownRow(r).substr(1) + "\n";
+    EXPECT_EQ(run.screen.transcript().substr(0, run.screen.transcript().find(" synch")),
+              std::string(startMessage).substr(1) + "\n" + countdown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scan, WholeScan,
+                         ::testing::Values(WholeScanCase{"noon", 43378.4, 2},  // C = 12:03:00
+                                           WholeScanCase{"acrossMidnight", 86173.0,
+                                                         47}),  // band 2 begins at 00:00:10
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Scan, WorkedExampleEntryHas63Characters) {
+    ScanRun run(43378.4);
+    ASSERT_TRUE(run.run(numberedSlot).ok());
+    const std::string& entry = run.table[0][0];
+    EXPECT_EQ(entry, " XX1XX  TOWN           12.345 MHz  12:03:04  S-Meter S/N: 15/05");
+    EXPECT_EQ(entry.size(), 63u);
+    EXPECT_EQ(run.table[1][0].substr(23, 12), "20.000 MHz  ");
+}
+
+TEST(Scan, StartingOnACycleBoundaryShowsNoCountdown) {
+    ScanRun run(43200.02);
+    ASSERT_TRUE(run.run(numberedSlot).ok());
+    EXPECT_EQ(run.screen.rowText(8), startMessage);
+    EXPECT_EQ(run.screen.rowText(9), successMessage);
+    EXPECT_EQ(run.screen.rowText(10), "");
+    EXPECT_EQ(run.screen.rowText(11), run.expectedEntry(0, numberedReadings(0)));
+    EXPECT_EQ(run.screen.transcript().find("synchronization to"), std::string::npos);
+    // The settle wait counts from the boundary second itself.
+    ASSERT_GE(run.ports.sent.size(), 2u);
+    EXPECT_NEAR(run.ports.sent[1].timeOfDay_s, 43203.0, slotStart_tolerance_s);
+}
+
+// A clock on which every reading of the time of day takes a moment, so the
+// cycle start can pass between the test and the countdown's own reading.
+class SlowReadClock : public VirtualClock {
+  public:
+    using VirtualClock::VirtualClock;
+    double timeOfDay_s() override {
+        advance(0.0004);
+        return VirtualClock::timeOfDay_s();
+    }
+};
+
+TEST(Scan, CountdownShowsZeroNeverOneHundredEighty) {
+    SlowReadClock clock(43199.9995);
+    ScanRun run(43199.9995, "3");
+    ResultTable table{};
+    ASSERT_TRUE(runScan(run.params, run.commands, run.link, run.screen, clock, table).ok());
+    EXPECT_EQ(run.screen.rowText(9), countdownRow(0));
+    EXPECT_EQ(run.screen.rowText(10), successMessage);
+    EXPECT_EQ(run.screen.transcript().find(" 180 "), std::string::npos);
+}
+
+TEST(Scan, SimulationOpensNothingAndKeepsTheSameTime) {
+    ScanRun run(43378.4, "3");
+    ASSERT_TRUE(run.run(numberedSlot).ok());
+    EXPECT_EQ(run.ports.openCount, 0);
+    EXPECT_TRUE(run.ports.sent.empty());
+    EXPECT_NEAR(run.clock.monotonic_s(), run.cycleStart_mono() + 940, slotStart_tolerance_s);
+    for (int slot = 0; slot < slotCount; ++slot)
+        EXPECT_EQ(run.screen.rowText(firstEntryRow + slot), run.expectedEntry(slot, "15/05"));
+}
+
+TEST(Scan, ASlotThatOverrunsByASecondMakesEveryLaterSlotOneSlotLate) {
+    constexpr int stalledSlot = 30;  // band 2, beacon 13
+    ScanRun run(43378.4);
+    ASSERT_TRUE(run.run([](int slot) {
+                       SlotScript s = numberedSlot(slot);
+                       if (slot == stalledSlot)
+                           s.stall_s = 3.5;  // work ends at t + 11.5
+                       return s;
+                   })
+                    .ok());
+    run.expectTimetable(stalledSlot + 1);
+    EXPECT_NEAR(run.clock.monotonic_s(), run.cycleStart_mono() + 950, slotStart_tolerance_s);
+    for (int slot = 0; slot < slotCount; ++slot)
+        EXPECT_EQ(run.screen.rowText(firstEntryRow + slot),
+                  run.expectedEntry(slot, numberedReadings(slot), stalledSlot + 1));
+}
+
+TEST(Scan, AnOverrunOfLessThanASecondIsAbsorbed) {
+    ScanRun run(43378.4);
+    ASSERT_TRUE(run.run([](int slot) {
+                       SlotScript s = numberedSlot(slot);
+                       if (slot == 30)
+                           s.stall_s = 2.3;  // work ends at t + 10.3
+                       return s;
+                   })
+                    .ok());
+    // The next slot begins 0.3 s late, but its waits count from its whole
+    // second, so its commands keep their moments.
+    run.expectTimetable();
+}
+
+}  // namespace
+}  // namespace beacons::scantest
