@@ -1,0 +1,307 @@
+// rigsim as a program, driven over its pseudo-terminal through the real
+// serial port code, the way the scanner talks to it.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/serial/posix_serial_ports.h"
+
+extern char** environ;
+
+namespace beacons {
+namespace {
+
+bool eventually(const std::function<bool()>& condition) {
+    for (int i = 0; i < 5000; ++i) {
+        if (condition())
+            return true;
+        poll(nullptr, 0, 1);
+    }
+    return condition();
+}
+
+std::string rigsimPath() {
+    const char* build = std::getenv("BEACONS_BUILD_DIR");
+    return std::string(build != nullptr ? build : ".") + "/bin/rigsim";
+}
+
+std::vector<std::string> fileLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> out;
+    std::stringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');)
+        out.push_back(field);
+    return out;
+}
+
+// One rigsim process with its log in a directory of its own.
+class Rigsim {
+  public:
+    explicit Rigsim(std::vector<std::string> extra) {
+        char dir[] = "/tmp/rigsim-test-XXXXXX";
+        dir_ = mkdtemp(dir);
+        logPath = dir_ + "/rig.log";
+        pathFile = dir_ + "/rig.path";
+        std::vector<std::string> args = {rigsimPath(), "--log", logPath, "--path-file", pathFile};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        int out[2];
+        if (pipe(out) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dir_ + "/stderr").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        devicePath = firstLine(out[0]);
+        ::close(out[0]);
+    }
+    ~Rigsim() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        for (const char* f : {"/rig.log", "/rig.path", "/stderr"})
+            unlink((dir_ + f).c_str());
+        rmdir(dir_.c_str());
+    }
+    Rigsim(const Rigsim&) = delete;
+    Rigsim& operator=(const Rigsim&) = delete;
+
+    std::unique_ptr<SerialChannel> connect() {
+        PosixSerialPorts ports(Environment::fromMap({{"BEACONS_COM1", devicePath}}));
+        auto channel = ports.open("COM1", SerialDirection::BothWays);
+        EXPECT_TRUE(channel.ok()) << channel.message();
+        return channel ? std::move(*channel) : nullptr;
+    }
+    std::vector<std::string> log() const { return fileLines(logPath); }
+    bool waitForLogLines(std::size_t count) const {
+        return eventually([&] { return log().size() >= count; });
+    }
+    std::string stderrText() const {
+        std::ifstream in(dir_ + "/stderr");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // The exit status once it has ended by itself, or -1.
+    int waitExit() {
+        int status = 0;
+        if (!eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }))
+            return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string devicePath;
+    std::string logPath;
+    std::string pathFile;
+
+  private:
+    static std::string firstLine(int fd) {
+        std::string line;
+        eventually([&] {
+            char c = 0;
+            pollfd p{fd, POLLIN, 0};
+            while (poll(&p, 1, 0) > 0 && ::read(fd, &c, 1) == 1) {
+                if (c == '\n')
+                    return true;
+                line += c;
+            }
+            return false;
+        });
+        return line;
+    }
+
+    std::string dir_;
+    pid_t pid_ = -1;
+};
+
+// Sends one command and collects the answer of the given length.
+std::string ask(SerialChannel& channel, const std::string& command, std::size_t replyLength) {
+    EXPECT_TRUE(channel.send(command + "\r").ok());
+    std::string got;
+    eventually([&] {
+        auto part = channel.readWaiting();
+        if (part)
+            got += *part;
+        return got.size() >= replyLength;
+    });
+    return got;
+}
+
+TEST(RigsimProcess, AnswersTheScannersCommandsAndLogsEachOne) {
+    Rigsim rig({});
+    ASSERT_FALSE(rig.devicePath.empty());
+    EXPECT_EQ(fileLines(rig.pathFile), std::vector<std::string>{rig.devicePath});
+    auto channel = rig.connect();
+    ASSERT_TRUE(channel);
+    const struct {
+        const char* command;
+        const char* reply;  // a pattern
+    } exchanges[] = {
+        {"PS1;", ""},
+        {"AI0;", ""},
+        {"ID;", "ID015;"},
+        {"FR0;", ""},
+        {"MD3;", ""},
+        {"AN2;", ""},
+        {"FW0010;", ""},
+        {"FA00021150000;", ""},
+        {"FA;", "FA00021150000;"},
+        {"SM;", "SM00[0-3][0-9];"},
+        {"TX1;", "\\?;"},
+        {"ZZ;", "\\?;"},
+    };
+    for (const auto& e : exchanges) {
+        // A command without an answer is followed by "ID;" so its silence shows.
+        const bool answered = e.reply[0] != '\0';
+        std::string got = ask(*channel, e.command, answered ? 1 : 0);
+        if (answered)
+            EXPECT_TRUE(std::regex_match(got, std::regex(e.reply))) << e.command << " -> " << got;
+        else
+            EXPECT_EQ(ask(*channel, "ID;", 6), "ID015;") << e.command;
+    }
+
+    const std::regex stamp("[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\\.[0-9]{6}");
+    const auto lines = rig.log();
+    ASSERT_EQ(lines.size(), 19u);  // twelve commands and seven "ID;" after the silent ones
+    std::map<std::string, std::vector<std::string>> byCommand;
+    for (const auto& line : lines) {
+        const auto f = fields(line);
+        ASSERT_EQ(f.size(), 4u) << line;
+        EXPECT_TRUE(std::regex_match(f[0], stamp)) << line;
+        byCommand.emplace(f[1], f);
+    }
+    EXPECT_EQ(fields(lines[0])[1], "PS1;");
+    const std::vector<std::string> replyAndNotes[] = {
+        {"PS1;", "-", "-"},       {"FA00021150000;", "-", "-"},
+        {"ID;", "ID015;", "-"},   {"TX1;", "?;", "REFUSED TRANSMIT"},
+        {"ZZ;", "?;", "UNKNOWN"},
+    };
+    for (const auto& expected : replyAndNotes) {
+        const auto& f = byCommand[expected[0]];
+        ASSERT_EQ(f.size(), 4u) << expected[0];
+        EXPECT_EQ(f[2], expected[1]) << expected[0];
+        EXPECT_EQ(f[3], expected[2]) << expected[0];
+    }
+    EXPECT_TRUE(std::regex_match(byCommand["SM;"].at(2), std::regex("SM00[0-3][0-9];")));
+    EXPECT_NE(rig.stderrText().find("REFUSED TRANSMIT"), std::string::npos);
+}
+
+struct FaultCase {
+    std::vector<std::string> options;
+    const char* reply;     // to "ID;" sent twice; a pattern
+    const char* logReply;  // the reply field of the first "ID;"
+    const char* logReplySecond;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    for (const auto& o : c.options)
+        *os << o << ' ';
+}
+
+class RigsimFaults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(RigsimFaults, ShapeTheAnswers) {
+    Rigsim rig(GetParam().options);
+    auto channel = rig.connect();
+    ASSERT_TRUE(channel);
+    ASSERT_TRUE(channel->send("ID;\rID;\r").ok());
+    ASSERT_TRUE(rig.waitForLogLines(2));
+    std::string got;
+    const std::regex wanted(GetParam().reply);
+    eventually([&] {
+        if (auto part = channel->readWaiting())
+            got += *part;
+        return std::regex_match(got, wanted);
+    });
+    EXPECT_TRUE(std::regex_match(got, wanted)) << got;
+    EXPECT_EQ(fields(rig.log().at(0)).at(2), GetParam().logReply);
+    EXPECT_EQ(fields(rig.log().at(1)).at(2), GetParam().logReplySecond);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RigsimFaults,
+    ::testing::Values(FaultCase{{"--identity", "ID019;"}, "ID019;ID019;", "ID019;", "ID019;"},
+                      FaultCase{{"--prefix-error"}, "\\?;ID015;\\?;ID015;", "?;ID015;", "?;ID015;"},
+                      FaultCase{{"--silent-after", "1"}, "ID015;", "ID015;", "SILENT"},
+                      FaultCase{{"--late-ms", "50"}, "ID015;ID015;", "ID015;", "ID015;"}));
+
+TEST(RigsimProcess, NoReplyStaysSilentAndSaysSo) {
+    Rigsim rig({"--no-reply"});
+    auto channel = rig.connect();
+    ASSERT_TRUE(channel);
+    ASSERT_TRUE(channel->send("ID;\rSM;\r").ok());
+    ASSERT_TRUE(rig.waitForLogLines(2));
+    poll(nullptr, 0, 50);
+    EXPECT_EQ(*channel->countWaiting(), 0u);
+    EXPECT_EQ(fields(rig.log()[0])[2], "SILENT");
+    EXPECT_EQ(fields(rig.log()[1])[2], "SILENT");
+}
+
+TEST(RigsimProcess, GarbageIsMixedIntoTheAnswers) {
+    Rigsim rig({"--garbage", "--seed", "7"});
+    auto channel = rig.connect();
+    ASSERT_TRUE(channel);
+    const std::string got = ask(*channel, "ID;", 7);
+    ASSERT_TRUE(rig.waitForLogLines(1));
+    EXPECT_GT(got.size(), 6u);
+    EXPECT_NE(got, "ID015;");
+    EXPECT_EQ(fields(rig.log()[0])[3], "GARBAGE");
+}
+
+TEST(RigsimProcess, ExitAfterMakesTheDeviceVanish) {
+    Rigsim rig({"--exit-after", "2"});
+    auto channel = rig.connect();
+    ASSERT_TRUE(channel);
+    ASSERT_TRUE(channel->send("PS1;\rID;\rSM;\r").ok());
+    EXPECT_EQ(rig.waitExit(), 0);
+    ASSERT_EQ(rig.log().size(), 2u);
+    // What was still on its way is lost with the device; the loss is reported.
+    Status lost = Status::success();
+    eventually([&] {
+        auto part = channel->readWaiting();
+        lost = part.status();
+        return !part.ok();
+    });
+    EXPECT_NE(lost.message().find("has gone away"), std::string::npos);
+}
+
+TEST(RigsimProcess, BadOptionIsRefused) {
+    const std::string command = rigsimPath() + " --late-ms soon 2>/dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+}  // namespace
+}  // namespace beacons

@@ -1,0 +1,35 @@
+#pragma once
+// A small propagation model for the emulated S-meter. Eighteen beacons share
+// five frequencies in ten-second slots of a 180-second cycle that starts at
+// every whole third minute of the day; on band b, beacon k is on the air in
+// slot ((k-1) + (b-1)) mod 18. Each beacon reaches us on each band with a
+// strength that follows the time of day slowly; the rest is the noise floor.
+
+#include <optional>
+
+namespace beacons::rigsim {
+
+inline constexpr int beaconTotal = 18;
+inline constexpr int bandTotal = 5;
+inline constexpr double slotLength_s = 10.0;
+inline constexpr double cycleLength_s = 180.0;
+// The part of its slot in which a beacon is heard.
+inline constexpr double onAirLength_s = 7.0;
+inline constexpr int sMeterMax = 30;
+
+// The band (1 to 5) whose beacon frequency is within a kilohertz, if any.
+std::optional<int> bandOf(long frequency_hz);
+
+// The beacon (1 to 18) heard on band b at this time of day, if any.
+std::optional<int> beaconOnAir(int band, double timeOfDay_s);
+
+// The beacon's strength in S-meter steps, 0 to 30, without noise.
+double beaconStrength(int beacon, int band, double timeOfDay_s);
+
+// The receiver's noise floor on the band (or off the beacon bands).
+double noiseFloor(std::optional<int> band);
+
+// The S-meter reading, 0 to 30, with noise_steps added (the caller's dice).
+int sMeterReading(long frequency_hz, double timeOfDay_s, double noise_steps);
+
+}  // namespace beacons::rigsim

@@ -1,0 +1,160 @@
+#include "tools/rigsim/rig_server.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+
+#include "tools/rigsim/propagation.h"
+#include "tools/rigsim/rig_log.h"
+#include "tools/rigsim/wall_time.h"
+
+namespace beacons::rigsim {
+
+namespace {
+
+constexpr std::size_t readChunk = 512;
+
+std::vector<std::string> lineNotes(const CatLine& line) {
+    if (line.end == LineEnd::Lf)
+        return {"LF"};
+    if (line.end == LineEnd::None)
+        return {"OVERLONG"};
+    return {};
+}
+
+}  // namespace
+
+RigServer::RigServer(const RigsimOptions& options, int lineFd, int stopFd, std::FILE* log)
+    : options_(options), lineFd_(lineFd), stopFd_(stopFd), log_(log), dice_(options.seed) {
+    rig_.identity = options.identity;
+}
+
+int RigServer::pollTimeout_ms() const {
+    if (pending_.empty())
+        return -1;
+    const double wait_s = pending_.front().due_s - wallTimeNow().realtime_s;
+    return wait_s <= 0 ? 0 : static_cast<int>(std::ceil(wait_s * 1000.0));
+}
+
+ServeEnd RigServer::serve() {
+    while (true) {
+        pollfd fds[2] = {{lineFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+        const int ready = poll(fds, 2, pollTimeout_ms());
+        if (ready < 0 && errno != EINTR)
+            return ServeEnd::LineLost;
+        if (ready > 0 && fds[1].revents != 0)
+            return ServeEnd::Stopped;
+        sendDue();
+        if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
+            if (!readLine())
+                return ServeEnd::LineLost;
+            if (exitNow_)
+                return ServeEnd::ExitAfter;
+        } else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            return ServeEnd::LineLost;
+        }
+    }
+}
+
+bool RigServer::readLine() {
+    char buf[readChunk];
+    const ssize_t n = ::read(lineFd_, buf, sizeof buf);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        return true;
+    if (n <= 0)
+        return false;
+    for (const CatLine& line : splitter_.feed(std::string_view(buf, static_cast<std::size_t>(n)))) {
+        if (!handle(line)) {
+            exitNow_ = true;
+            break;
+        }
+    }
+    return true;
+}
+
+bool RigServer::handle(const CatLine& line) {
+    const WallTime now = wallTimeNow();
+    ++commandCount_;
+    std::vector<std::string> notes = lineNotes(line);
+    const SMeterSource sMeter = [&](long frequency_hz) {
+        std::uniform_real_distribution<double> noise(-1.0, 1.0);
+        return sMeterReading(frequency_hz, now.timeOfDay_s, noise(dice_));
+    };
+    CatAnswer answer = line.end == LineEnd::None
+                           ? CatAnswer{CommandKind::Unknown, std::string("?;")}
+                           : answerCommand(line.text, rig_, sMeter);
+    if (answer.kind == CommandKind::Transmit) {
+        notes.insert(notes.begin(), "REFUSED TRANSMIT");
+        std::fprintf(stderr, "rigsim: REFUSED TRANSMIT %s: this transceiver has no transmitter\n",
+                     escapeBytes(line.text).c_str());
+    } else if (answer.kind == CommandKind::Unknown) {
+        notes.push_back("UNKNOWN");
+    }
+
+    std::string replyField = "-";
+    if (answer.reply) {
+        const bool silenced =
+            options_.noReply || (options_.silentAfter >= 0 && commandCount_ > options_.silentAfter);
+        if (silenced) {
+            replyField = "SILENT";
+        } else {
+            std::string bytes = withFaults(*answer.reply, notes);
+            replyField = escapeBytes(bytes);
+            if (options_.lateReply_ms > 0)
+                pending_.push_back({now.realtime_s + options_.lateReply_ms / 1000.0, bytes});
+            else
+                sendNow(bytes);
+        }
+    }
+    if (log_ != nullptr) {
+        std::fputs(logLine(now.stamp, line.text, replyField, notes).c_str(), log_);
+        std::fflush(log_);
+    }
+    return options_.exitAfter < 0 || commandCount_ < options_.exitAfter;
+}
+
+std::string RigServer::withFaults(std::string reply, std::vector<std::string>& notes) {
+    if (options_.prefixError) {
+        reply = "?;" + reply;
+        notes.push_back("PREFIX");
+    }
+    if (options_.garbage) {
+        std::uniform_int_distribution<int> count(1, 3);
+        std::uniform_int_distribution<int> byte(0, 255);
+        for (int i = count(dice_); i > 0; --i) {
+            std::uniform_int_distribution<std::size_t> at(0, reply.size());
+            reply.insert(reply.begin() + static_cast<std::ptrdiff_t>(at(dice_)),
+                         static_cast<char>(byte(dice_)));
+        }
+        notes.push_back("GARBAGE");
+    }
+    if (options_.lateReply_ms > 0)
+        notes.push_back("LATE " + std::to_string(options_.lateReply_ms) + " ms");
+    return reply;
+}
+
+void RigServer::sendDue() {
+    const double now_s = wallTimeNow().realtime_s;
+    while (!pending_.empty() && pending_.front().due_s <= now_s) {
+        sendNow(pending_.front().bytes);
+        pending_.pop_front();
+    }
+}
+
+// A transceiver sends whether anyone listens or not: what the line does not
+// take is lost.
+void RigServer::sendNow(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(lineFd_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace beacons::rigsim
