@@ -20,9 +20,10 @@ function(beacons_add_gtest name)
     add_executable(${name} ${T_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-    include(GoogleTest)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "BEACONS_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    # One CTest entry per test program: its cases run together and report
+    # through GoogleTest's own output.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "BEACONS_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
 # beacons_add_fuzzer(NAME SOURCES a.cpp LIBS lib1): a libFuzzer target, built
