@@ -21,6 +21,9 @@ void FdByteSink::writeBytes(std::string_view bytes) {
 }
 
 TerminalTextScreen::~TerminalTextScreen() {
+    // A log or a pipe gets whole lines, the last one included.
+    if (stream_ == ScreenStream::Plain && col_ > 1)
+        startNewPlainLine();
     flush();
 }
 

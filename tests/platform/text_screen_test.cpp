@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      s.moveCursor(2, 2);
                                      s.write("d");
                                  },
-                                 "abc\n d"},
+                                 "abc\n d\n"},
                       StreamCase{"PlainMoveRightOnTheSameRowPads", ScreenStream::Plain,
                                  [](TextScreen& s) {
                                      s.moveCursor(3, 1);
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      s.moveCursor(3, 9);
                                      s.write("12");
                                  },
-                                 "Time:   12"},
+                                 "Time:   12\n"},
                       StreamCase{"PlainMoveBackOnTheSameRowEndsTheLine", ScreenStream::Plain,
                                  [](TextScreen& s) {
                                      s.moveCursor(3, 1);
@@ -93,14 +93,16 @@ INSTANTIATE_TEST_SUITE_P(
                                      s.moveCursor(3, 1);
                                      s.write("9");
                                  },
-                                 "10\n9"},
+                                 "10\n9\n"},
                       StreamCase{"PlainClearEndsAStartedLine", ScreenStream::Plain,
                                  [](TextScreen& s) {
                                      s.write("old");
                                      s.clear();
                                      s.write("new");
                                  },
-                                 "old\nnew"},
+                                 "old\nnew\n"},
+                      StreamCase{"PlainLastLineIsEndedAtTheEnd", ScreenStream::Plain,
+                                 [](TextScreen& s) { s.write("last"); }, "last\n"},
                       StreamCase{"PlainHasNoBeepOrCursorControl", ScreenStream::Plain,
                                  [](TextScreen& s) {
                                      s.setCursorVisible(false);
@@ -115,7 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
 class TerminalScreenBytes : public ::testing::TestWithParam<ScreenStream> {};
 
 TEST_P(TerminalScreenBytes, TextNeverReachesTheDeviceAsControlCodes) {
-    std::string out = run(GetParam(), [](TextScreen& s) { s.write(allBytes()); });
+    StringByteSink sink;
+    TerminalTextScreen screen(sink, GetParam());
+    screen.write(allBytes());
+    screen.flush();
+    const std::string& out = sink.bytes();
     EXPECT_EQ(out, cp437ToUtf8(allBytes()));
     for (std::size_t i = 0; i < out.size(); ++i) {
         auto byte = static_cast<unsigned char>(out[i]);
