@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <initializer_list>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,9 +19,38 @@ struct ScriptExhausted : std::runtime_error {
     ScriptExhausted() : std::runtime_error("the scripted input ran out") {}
 };
 
-class ScriptedDevice;
+// The in-memory device: input from a queue, beeps and presents counted.
+class ScriptedDevice : public ToolkitDevice {
+  public:
+    explicit ScriptedDevice(int rows) : rows_(rows) {}
+    int rows() const override { return rows_; }
+    void start() override {}
+    void present(const CellScreen&) override { ++presents; }
+    InputEvent nextEvent(const CellScreen& screen) override;
+    void beep() override { ++beeps; }
+    void release(const CellScreen&) override { ++releases; }
+    void acquire() override { ++acquires; }
 
-class TestToolkit : public Toolkit {
+    std::deque<InputEvent> queue;
+    int beeps = 0;
+    int presents = 0;
+    int releases = 0;
+    int acquires = 0;
+
+  private:
+    int rows_ = 25;
+};
+
+// Made before the Toolkit base, so the test keeps a handle on the device
+// the base then owns.
+struct ScriptedDeviceHandle {
+    explicit ScriptedDeviceHandle(int rows)
+        : owned(std::make_unique<ScriptedDevice>(rows)), device(owned.get()) {}
+    std::unique_ptr<ScriptedDevice> owned;
+    ScriptedDevice* device = nullptr;
+};
+
+class TestToolkit : private ScriptedDeviceHandle, public Toolkit {
   public:
     explicit TestToolkit(int rows = 25);
 
@@ -44,9 +74,9 @@ class TestToolkit : public Toolkit {
     int beepCount() const;
     // Times the device was asked to present the screen (a render happened).
     int presentCount() const;
-
-  private:
-    ScriptedDevice* device_ = nullptr;  // owned by the Toolkit base
+    // Times the terminal was handed to a child program and taken back.
+    int releaseCount() const;
+    int acquireCount() const;
 };
 
 }  // namespace beacons

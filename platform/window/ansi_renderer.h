@@ -22,6 +22,8 @@ class AnsiRenderer {
     // The terminal's content is unknown (a child program wrote to it, or it
     // was resized): the next render writes every cell.
     void invalidate();
+    // The cells are as shown, but the cursor may have moved.
+    void forgetCursor() { cursorKnown_ = false; }
 
     // The SGR sequence that selects an attribute byte's colours.
     static std::string attributeSequence(std::uint8_t attr);

@@ -1,0 +1,158 @@
+#include "platform/toolkit/terminal_toolkit.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "platform/keyboard/key_decoder.h"
+#include "platform/terminal/terminal.h"
+#include "platform/window/ansi_renderer.h"
+
+namespace beacons {
+namespace {
+
+// How long a wait for a key sleeps before it looks at the resize flag again.
+constexpr int kIdlePoll_ms = 500;
+
+class TerminalDevice : public ToolkitDevice {
+  public:
+    TerminalDevice(std::unique_ptr<Terminal> terminal, int rows)
+        : terminal_(std::move(terminal)), rows_(rows) {}
+
+    ~TerminalDevice() override { finish(); }
+
+    int rows() const override { return rows_; }
+
+    void start() override {
+        (void)terminal_->enterRawMode();
+        terminal_->setMouseReporting(true);
+        // Scroll what the terminal showed into its scrollback, then start blank.
+        terminal_->write("\x1b[0m\x1b[" + std::to_string(rows_) + ";1H" +
+                         std::string(static_cast<std::size_t>(rows_), '\n') + "\x1b[H\x1b[2J");
+        started_ = true;
+        blankAssumed_ = true;
+    }
+
+    void present(const CellScreen& screen) override {
+        if (!started_) {
+            return;
+        }
+        if (blankAssumed_) {
+            renderer_.assumeBlank(screen);
+            blankAssumed_ = false;
+        }
+        terminal_->write(renderer_.render(screen));
+        last_ = &screen;
+    }
+
+    InputEvent nextEvent(const CellScreen& screen) override {
+        present(screen);
+        for (;;) {
+            if (!pending_.empty()) {
+                const DecodeResult r = decodeInput(pending_, false);
+                if (r.status != DecodeStatus::NeedMore) {
+                    pending_.erase(0, r.consumed);
+                    if (r.status == DecodeStatus::Event) {
+                        return r.event;
+                    }
+                    continue;
+                }
+            }
+            const int wait_ms = pending_.empty() ? kIdlePoll_ms : loneEscapeWait_ms;
+            switch (terminal_->read(pending_, wait_ms)) {
+                case ReadOutcome::Data:
+                    break;
+                case ReadOutcome::Timeout:
+                    if (!pending_.empty()) {
+                        const DecodeResult r = decodeInput(pending_, true);
+                        pending_.erase(0, std::max<std::size_t>(r.consumed, 1));
+                        if (r.status == DecodeStatus::Event) {
+                            return r.event;
+                        }
+                    }
+                    break;
+                case ReadOutcome::Resized:
+                    renderer_.invalidate();
+                    present(screen);
+                    return InputEvent::resize();
+                case ReadOutcome::Closed:
+                    // The terminal went away: end as a hangup would.
+                    terminal_->restore();
+                    std::raise(SIGHUP);
+                    std::_Exit(1);
+            }
+        }
+    }
+
+    void beep() override { terminal_->write("\a"); }
+
+    void release(const CellScreen& screen) override {
+        present(screen);
+        terminal_->restore();
+        released_ = true;
+    }
+
+    void acquire() override {
+        (void)terminal_->enterRawMode();
+        terminal_->setMouseReporting(true);
+        // What the child wrote stays; only the cursor is not where we left it.
+        renderer_.forgetCursor();
+        childRan_ = true;
+    }
+
+  private:
+    // At the end the cursor goes below what the screen shows, so the shell's
+    // prompt does not land inside a dialog that stays on the screen.
+    void finish() {
+        if (!started_) {
+            return;
+        }
+        if (last_ != nullptr && !childRan_) {
+            terminal_->write(renderer_.render(*last_));
+            int lowest = 0;
+            for (int r = 1; r <= last_->rows(); ++r) {
+                for (int c = 1; c <= last_->cols(); ++c) {
+                    if (!(last_->at(r, c) == Cell{})) {
+                        lowest = r;
+                    }
+                }
+            }
+            if (lowest < rows_) {
+                terminal_->write("\x1b[" + std::to_string(lowest + 1) + ";1H");
+            } else {
+                terminal_->write("\x1b[" + std::to_string(rows_) + ";1H\r\n");
+            }
+        }
+        terminal_->restore();
+    }
+
+    std::unique_ptr<Terminal> terminal_;
+    AnsiRenderer renderer_;
+    std::string pending_;
+    int rows_ = 25;
+    bool started_ = false;
+    bool blankAssumed_ = false;
+    bool released_ = false;
+    bool childRan_ = false;
+    const CellScreen* last_ = nullptr;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<Toolkit>> makeTerminalToolkit() {
+    Result<std::unique_ptr<Terminal>> terminal = Terminal::open();
+    if (!terminal) {
+        return terminal.status();
+    }
+    const TerminalSize size = (*terminal)->size();
+    if (size.rows < 25 || size.cols < screenColumns) {
+        return Status::failure("the terminal is " + std::to_string(size.cols) + " x " +
+                               std::to_string(size.rows) +
+                               "; the dialogs need at least 80 columns and 25 rows");
+    }
+    auto device = std::make_unique<TerminalDevice>(std::move(*terminal), size.rows);
+    return std::make_unique<Toolkit>(std::move(device));
+}
+
+}  // namespace beacons

@@ -1,0 +1,234 @@
+// Scripted keys against a small form: what each runDialog call returns,
+// what lastKey says, and what reaches the bound variables.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/toolkit/test_toolkit.h"
+
+namespace beacons {
+namespace {
+
+constexpr KeyCode kF1 = 0x3B00;
+constexpr KeyCode kAltO = 0x1800;  // Alt with the OK button's letter
+
+// The form: 1 name field (length 10), 2 call field (length 10), 3 radio
+// group of three, 4 check group of three, 5 the OK button.
+struct FormValues {
+    std::string name = "ABC";
+    std::string call = "XY";
+    std::int16_t radio = 1;
+    std::int16_t check = 0;
+};
+
+struct Call {
+    int control;
+    KeyCode key;
+};
+
+struct InteractionCase {
+    const char* name;
+    FormValues start;
+    std::vector<KeyCode> keys;
+    std::vector<Call> calls;
+    FormValues expected;
+};
+
+class FormInteraction : public ::testing::TestWithParam<InteractionCase> {};
+
+TEST_P(FormInteraction, ReturnsAndStoresAsExpected) {
+    const InteractionCase& c = GetParam();
+    TestToolkit kit;
+    kit.initToolkit();
+    FormValues v = c.start;
+    std::int16_t row = 0;
+    std::int16_t col = 0;
+    kit.openDialog(row, col, 12, 50, "Form", 1);
+    std::string unusedText;
+    std::int16_t unusedValue = 1;
+    ASSERT_EQ(kit.addInputField(1, 2, "Name", 1, 10, 10, unusedText), 1);
+    ASSERT_EQ(kit.addInputField(2, 2, "Call", 2, 10, 10, unusedText), 2);
+    ASSERT_EQ(kit.addRadioGroup(3, 2, "Band", 3, 10, "^Alpha:^Beta:^Gamma", unusedValue), 3);
+    ASSERT_EQ(kit.addCheckGroup(6, 2, "Out", 6, 10, "one:two:three", unusedValue), 4);
+    ASSERT_EQ(kit.addButton(10, 20, "^OK"), 5);
+    kit.bindControl(1, v.name);
+    kit.bindControl(2, v.call);
+    kit.bindControl(3, v.radio);
+    kit.bindControl(4, v.check);
+    kit.startDialog();
+    for (const KeyCode k : c.keys) {
+        kit.pushKey(k);
+    }
+    for (std::size_t i = 0; i < c.calls.size(); ++i) {
+        const int returned = kit.runDialog();
+        EXPECT_EQ(returned, c.calls[i].control) << c.name << ", call " << i + 1;
+        EXPECT_EQ(kit.lastKey(), c.calls[i].key)
+            << c.name << ", call " << i + 1 << std::hex << " key 0x" << kit.lastKey();
+    }
+    EXPECT_EQ(kit.pendingInput(), 0u) << c.name;
+    EXPECT_EQ(v.name, c.expected.name) << c.name;
+    EXPECT_EQ(v.call, c.expected.call) << c.name;
+    EXPECT_EQ(v.radio, c.expected.radio) << c.name;
+    EXPECT_EQ(v.check, c.expected.check) << c.name;
+}
+
+constexpr KeyCode Z = 0x2C5A;
+constexpr KeyCode E = keys::enter;
+
+FormValues with(std::string name, std::string call, std::int16_t radio, std::int16_t check) {
+    return FormValues{std::move(name), std::move(call), radio, check};
+}
+
+const InteractionCase kCases[] = {
+    {"first printable key replaces the marked text", {}, {Z, E}, {{1, E}}, with("Z", "XY", 1, 0)},
+    {"typing after Left inserts", {}, {keys::left, Z, E}, {{1, E}}, with("ABZC", "XY", 1, 0)},
+    {"Esc keeps the edit and reports Esc",
+     {},
+     {keys::backspace, keys::esc},
+     {{1, keys::esc}},
+     with("AB", "XY", 1, 0)},
+    {"Esc again stays on the same field",
+     {},
+     {keys::esc, keys::esc},
+     {{1, keys::esc}, {1, keys::esc}},
+     with("ABC", "XY", 1, 0)},
+    {"Enter reports Enter and the next call moves on",
+     {},
+     {E, keys::esc},
+     {{1, E}, {2, keys::esc}},
+     with("ABC", "XY", 1, 0)},
+    {"keypad Enter is Enter", {}, {keys::keypadEnter}, {{1, E}}, with("ABC", "XY", 1, 0)},
+    {"blanks are trimmed when Enter is the first key",
+     with("C:\\      ", "XY", 1, 0),
+     {E},
+     {{1, E}},
+     with("C:\\", "XY", 1, 0)},
+    {"text longer than the field is cut",
+     with("ABCDEFGHIJKLMN", "XY", 1, 0),
+     {E},
+     {{1, E}},
+     with("ABCDEFGHIJ", "XY", 1, 0)},
+    {"Delete and Backspace edit in place",
+     {},
+     {keys::home, keys::del, keys::end, keys::backspace, E},
+     {{1, E}},
+     with("B", "XY", 1, 0)},
+    {"Insert switches to overwrite",
+     {},
+     {keys::home, keys::insert, Z, E},
+     {{1, E}},
+     with("ZBC", "XY", 1, 0)},
+    {"Tab is ignored while overwriting",
+     {},
+     {keys::insert, keys::tab, keys::home, Z, E},
+     {{1, E}},
+     with("ZBC", "XY", 1, 0)},
+    {"Tab ends editing while inserting",
+     {},
+     {keys::tab, keys::esc},
+     {{1, E}, {2, keys::esc}},
+     with("ABC", "XY", 1, 0)},
+    {"Shift-Tab goes back a control",
+     {},
+     {E, keys::shiftTab, keys::esc},
+     {{1, E}, {2, E}, {1, keys::esc}},
+     with("ABC", "XY", 1, 0)},
+    {"Up in the first field wraps to the button",
+     {},
+     {keys::up, keys::esc},
+     {{1, E}, {5, keys::esc}},
+     with("ABC", "XY", 1, 0)},
+    {"other non-character keys end editing unchanged",
+     {},
+     {Z, kF1},
+     {{1, kF1}},
+     with("Z", "XY", 1, 0)},
+    {"radio bound to 0 holds 1 once entered and left with Tab",
+     with("ABC", "XY", 0, 0),
+     {E, E, keys::tab},
+     {{1, E}, {2, E}, {3, E}},
+     with("ABC", "XY", 1, 0)},
+    {"radio Space chooses and stays, Enter chooses and leaves",
+     {},
+     {E, E, keys::down, keys::space, keys::down, E},
+     {{1, E}, {2, E}, {3, E}},
+     with("ABC", "XY", 3, 0)},
+    {"radio Space then Esc keeps the choice",
+     {},
+     {E, E, keys::down, keys::space, keys::esc},
+     {{1, E}, {2, E}, {3, keys::esc}},
+     with("ABC", "XY", 2, 0)},
+    {"radio Esc after moving the highlight changes nothing",
+     with("ABC", "XY", 2, 0),
+     {E, E, keys::down, keys::esc},
+     {{1, E}, {2, E}, {3, keys::esc}},
+     with("ABC", "XY", 2, 0)},
+    {"radio selection letter chooses",
+     {},
+     {E, E, 0x2267 /* g */, keys::tab},
+     {{1, E}, {2, E}, {3, E}},
+     with("ABC", "XY", 3, 0)},
+    {"radio Left goes back",
+     {},
+     {E, E, keys::left, keys::esc},
+     {{1, E}, {2, E}, {3, E}, {2, keys::esc}},
+     with("ABC", "XY", 1, 0)},
+    {"check bound to 5: Space on item 2 stores 7",
+     with("ABC", "XY", 1, 5),
+     {E, E, keys::tab, keys::down, keys::space, keys::tab},
+     {{1, E}, {2, E}, {3, E}, {4, E}},
+     with("ABC", "XY", 1, 7)},
+    {"check Space twice toggles back, Esc leaves",
+     with("ABC", "XY", 1, 5),
+     {E, E, keys::tab, keys::space, keys::space, keys::space, keys::esc},
+     {{1, E}, {2, E}, {3, E}, {4, keys::esc}},
+     with("ABC", "XY", 1, 4)},
+    {"Enter on the button presses it, and the next call waits there again",
+     {},
+     {E, E, keys::tab, keys::tab, E, E},
+     {{1, E}, {2, E}, {3, E}, {4, E}, {5, E}, {5, E}},
+     with("ABC", "XY", 1, 0)},
+    {"Tab on the button only moves the focus",
+     {},
+     {E, E, keys::tab, keys::tab, keys::tab, keys::esc},
+     {{1, E}, {2, E}, {3, E}, {4, E}, {1, keys::esc}},
+     with("ABC", "XY", 1, 0)},
+    {"Shift-Tab on the button moves back into the check group",
+     {},
+     {E, E, keys::tab, keys::tab, keys::shiftTab, keys::esc},
+     {{1, E}, {2, E}, {3, E}, {4, E}, {4, keys::esc}},
+     with("ABC", "XY", 1, 0)},
+    {"any other key on the button ends the call with that key",
+     {},
+     {E, E, keys::tab, keys::tab, kF1},
+     {{1, E}, {2, E}, {3, E}, {4, E}, {5, kF1}},
+     with("ABC", "XY", 1, 0)},
+    {"Alt with the button's letter leaves the field and presses the button next",
+     {},
+     {Z, kAltO},
+     {{1, kAltO}, {5, E}},
+     with("Z", "XY", 1, 0)},
+    {"Alt with the button's letter on a button presses it",
+     {},
+     {E, E, keys::tab, keys::tab, kAltO},
+     {{1, E}, {2, E}, {3, E}, {4, E}, {5, E}},
+     with("ABC", "XY", 1, 0)},
+};
+
+std::string caseName(const ::testing::TestParamInfo<InteractionCase>& info) {
+    std::string name = info.param.name;
+    for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) {
+            ch = '_';
+        }
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, FormInteraction, ::testing::ValuesIn(kCases), caseName);
+
+}  // namespace
+}  // namespace beacons
