@@ -63,24 +63,25 @@ class ItemReader {
         return item;
     }
 
+    static bool endsUnquoted(char c) { return c == comma || c == cr || c == endOfFile; }
+
     std::string unquotedItem() {
+        std::size_t end = pos_;
+        while (end < bytes_.size() && !endsUnquoted(bytes_[end]))
+            ++end;
         std::string item;
-        while (!atEnd()) {
-            const char c = peek();
-            if (c == comma) {
-                ++pos_;
-                break;
-            }
-            if (c == cr) {
-                consumeLineEnd();
-                break;
-            }
-            if (c == endOfFile)
-                break;  // left for the next item, which then finds the file short
-            if (c != lf && c != tab)
-                item.push_back(c);
-            ++pos_;
+        item.reserve(end - pos_);
+        for (std::size_t i = pos_; i < end; ++i) {
+            if (bytes_[i] != lf && bytes_[i] != tab)
+                item.push_back(bytes_[i]);
         }
+        pos_ = end;
+        if (atEnd() || peek() == endOfFile)
+            return item;  // 0x1A is left for the next item, which then finds the file short
+        if (peek() == comma)
+            ++pos_;
+        else
+            consumeLineEnd();
         return item;
     }
 
