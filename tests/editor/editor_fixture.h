@@ -1,0 +1,86 @@
+#pragma once
+// What the editor and installer flow tests share: drives A: and C: in a
+// fresh temporary directory, and a command processor that records each line
+// (a test may give it an effect, such as making the copy).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "params/parameter_file.h"
+#include "platform/command/command_processor.h"
+#include "platform/drives/drives.h"
+
+namespace beacons::testing {
+
+class TempDrives {
+  public:
+    TempDrives() {
+        root_ = std::filesystem::temp_directory_path() /
+                ("beacons-flow-" + std::to_string(::getpid()) + "-" + std::to_string(next()++));
+        std::filesystem::create_directories(a());
+        std::filesystem::create_directories(c());
+    }
+    ~TempDrives() {
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    TempDrives(const TempDrives&) = delete;
+    TempDrives& operator=(const TempDrives&) = delete;
+
+    std::filesystem::path a() const { return root_ / "A"; }
+    std::filesystem::path c() const { return root_ / "C"; }
+    Drives drives() const { return Drives({{'A', a()}, {'C', c()}}); }
+
+    static void write(const std::filesystem::path& path, std::string_view bytes) {
+        std::ofstream out(path, std::ios::binary);
+        out << bytes;
+    }
+    static std::string read(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+  private:
+    static int& next() {
+        static int n = 0;
+        return n;
+    }
+    std::filesystem::path root_;
+};
+
+class RecordingCommands : public CommandProcessor {
+  public:
+    std::vector<std::string> lines;
+    std::function<void(std::string_view)> effect;
+    Status result = Status::success();
+
+    Status run(std::string_view commandLine) override {
+        lines.emplace_back(commandLine);
+        if (effect)
+            effect(commandLine);
+        return result;
+    }
+};
+
+// A parameter set with every value told apart, in the editor's widths.
+inline ParameterSet sampleParameters() {
+    ParameterSet p;
+    for (std::size_t i = 0; i < beaconCount; ++i) {
+        p.callsign[i] = "CALL" + std::to_string(10 + i);
+        p.location[i] = "Place " + std::to_string(10 + i);
+        p.location[i].resize(locationWidth, ' ');
+    }
+    for (std::size_t b = 0; b < bandCount; ++b)
+        p.frequency[b] = std::to_string(14100000 + 1000 * b);
+    p.settings = {"1", "1", "200", "5", "3", "sp6", " 7 ", "", "x,y", "0"};
+    return p;
+}
+
+}  // namespace beacons::testing
