@@ -18,7 +18,7 @@ enum class Elapsed {
 };
 
 // "More than" is taken as this much past the duration.
-inline constexpr double justAfter_s = 1e-4;
+inline constexpr double justAfter_s = 1e-5;
 
 // Until floor(timeOfDay) is divisible by period_s. Returns at once when it
 // already is.

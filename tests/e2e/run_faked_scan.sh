@@ -11,7 +11,10 @@ set -u
 
 if [ "${1:-}" != --inner ]; then
     [ $# -ge 4 ] || { echo "usage: $0 BIN_DIR WORK_DIR START SPEED [rigsim options]" >&2; exit 2; }
-    exec env TZ=UTC FAKETIME_DONT_RESET=1 faketime -f "@$3 x$4" "$0" --inner "$@"
+    # libfaketime is preloaded ahead of a sanitizer build's runtime: let it.
+    exec env TZ=UTC FAKETIME_DONT_RESET=1 \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+        faketime -f "@$3 x$4" "$0" --inner "$@"
 fi
 shift
 bin=$1 work=$2

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The scan timing benchmark: builds beacons, rigsim and bench_scan, then runs
+# one whole real-time scan (about 16 minutes) and prints the figures.
+#   bash bench/scan_timing.sh [BUILD_DIR]      (default build/bench)
+# Run it on a quiet machine; it is not part of CI.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=${1:-build/bench}
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBEACONS_TESTS=OFF >/dev/null
+cmake --build "$dir" --target beacons rigsim bench_scan
+echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
+echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
+"$dir/bench/bench_scan" --bin "$dir/bin"
