@@ -5,14 +5,13 @@
 #include <cmath>
 
 #include "platform/clock/virtual_clock.h"
+#include "platform/text/memory_text_screen.h"
 #include "tests/support/fake_serial.h"
-#include "tests/transceiver/grid_screen.h"
 
 namespace beacons {
 namespace {
 
 using testing::FakeSerialPorts;
-using testing::GridScreen;
 using testing::Reply;
 
 const char* const identifiedScreen =
@@ -52,7 +51,7 @@ class Identify : public ::testing::Test {
 
     VirtualClock clock{43200.2};
     FakeSerialPorts ports{clock, answersId("ID015;")};
-    GridScreen screen;
+    MemoryTextScreen screen;
 };
 
 TEST_F(Identify, SendsExactlyTheQueriesAndTheSetUp) {
@@ -71,7 +70,7 @@ TEST_F(Identify, AcceptedShowsItsMessageAndReturnsAtOnce) {
     const auto outcome = run("1");
     ASSERT_TRUE(outcome.ok());
     EXPECT_EQ(outcome.value(), IdentifyOutcome::Identified);
-    EXPECT_EQ(screen.text(), identifiedScreen);
+    EXPECT_EQ(screen.screenText(), identifiedScreen);
     EXPECT_DOUBLE_EQ(clock.monotonic_s(), ports.sent.back().time_s);
 }
 
@@ -80,7 +79,7 @@ TEST_F(Identify, RefusedShowsTwoRowsAndWaitsTwentySeconds) {
     const auto outcome = runOn(silent, "1");
     ASSERT_TRUE(outcome.ok());
     EXPECT_EQ(outcome.value(), IdentifyOutcome::Refused);
-    EXPECT_EQ(screen.text(), refusedScreen);
+    EXPECT_EQ(screen.screenText(), refusedScreen);
     EXPECT_NEAR(clock.monotonic_s() - silent.sent.back().time_s, 20.0, 1e-6);
     // The set-up goes out all the same.
     EXPECT_EQ(silent.allSent(), "PS1;\rAI0;\rID;\rFR0;\rMD3;\rAN1;\rFW0010;\r");
@@ -92,7 +91,7 @@ TEST_F(Identify, SimulationOpensAndSendsNothing) {
     EXPECT_EQ(outcome.value(), IdentifyOutcome::Identified);
     EXPECT_EQ(ports.openCount, 0);
     EXPECT_TRUE(ports.sent.empty());
-    EXPECT_EQ(screen.text(), identifiedScreen);
+    EXPECT_EQ(screen.screenText(), identifiedScreen);
 }
 
 TEST_F(Identify, ThreeWithABlankIsAPort) {
@@ -106,8 +105,8 @@ TEST_F(Identify, PortFailureComesBackWithoutMessages) {
     const auto outcome = run("1");
     ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.message(), "COM1 (/dev/ttyS0) does not exist");
-    EXPECT_EQ(screen.clearCount, 0);
-    EXPECT_EQ(screen.text(), "");
+    EXPECT_EQ(screen.clearCount(), 0);
+    EXPECT_EQ(screen.screenText(), "");
 }
 
 // A port whose reads report a receive error.
@@ -135,7 +134,7 @@ TEST_F(Identify, ReceiveErrorIsAFailure) {
         identifyTransceiver(commandsFor("1", "1", "100"), "1", link, screen, clock);
     ASSERT_FALSE(outcome.ok());
     EXPECT_NE(outcome.message().find("receive error"), std::string::npos);
-    EXPECT_EQ(screen.text(), "");
+    EXPECT_EQ(screen.screenText(), "");
 }
 
 struct ReplyCase {
@@ -155,7 +154,7 @@ TEST_P(IdentifyReplies, Verdict) {
     const auto outcome = runOn(answering, "1");
     ASSERT_TRUE(outcome.ok());
     EXPECT_EQ(outcome.value(), GetParam().outcome);
-    EXPECT_EQ(screen.text(),
+    EXPECT_EQ(screen.screenText(),
               GetParam().outcome == IdentifyOutcome::Identified ? identifiedScreen : refusedScreen);
 }
 
@@ -204,7 +203,7 @@ TEST_P(ReplyPause, EndsPastTheRoundedMark) {
     VirtualClock clock(GetParam().queryAt_s);
     FakeSerialPorts ports(clock, answersId("ID015;"));
     SerialLink link(ports);
-    GridScreen screen;
+    MemoryTextScreen screen;
     ASSERT_TRUE(identifyTransceiver(commandsFor("1", "1", "100"), "1", link, screen, clock).ok());
     ASSERT_EQ(ports.sent.size(), 7u);
     const auto& query = ports.sent[2];
@@ -227,7 +226,7 @@ TEST(ReplyPauseAtMidnight, EndsAfterItsDurationOnTheNewDay) {
     VirtualClock clock(86399.7);
     FakeSerialPorts ports(clock, answersId("ID015;"));
     SerialLink link(ports);
-    GridScreen screen;
+    MemoryTextScreen screen;
     ASSERT_TRUE(identifyTransceiver(commandsFor("1", "1", "100"), "1", link, screen, clock).ok());
     EXPECT_NEAR(ports.sent.at(3).timeOfDay_s, 0.8, 0.001);
 }
