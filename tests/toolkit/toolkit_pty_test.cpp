@@ -1,0 +1,130 @@
+// The toolkit on a real pseudo-terminal: a small dialog program driven
+// through libvterm, its screen read back as text.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "tests/support/pty_session.h"
+
+namespace beacons {
+namespace {
+
+using testing::PtyOptions;
+using testing::PtySession;
+
+constexpr int kTimeout_ms = 5000;
+
+std::unique_ptr<PtySession> startDemo(int rows = 25, int cols = 80) {
+    PtyOptions options;
+    options.argv = {DIALOG_DEMO_PATH};
+    options.rows = rows;
+    options.cols = cols;
+    std::string error;
+    auto session = PtySession::spawn(options, &error);
+    EXPECT_NE(session, nullptr) << error;
+    return session;
+}
+
+// The dialog is 10 x 50, centred: corner at row 8, column 16.
+constexpr int kTop = 8;
+constexpr int kLeft = 16;
+
+TEST(ToolkitOnAPty, FormIsFilledAndTheTerminalRestored) {
+    auto demo = startDemo();
+    ASSERT_TRUE(demo);
+    ASSERT_TRUE(demo->waitForText("Esc leaves", kTimeout_ms)) << demo->screen();
+    EXPECT_EQ(demo->row(kTop).substr(0, kLeft - 1), std::string(kLeft - 1, ' '));
+    EXPECT_NE(demo->row(kTop).find("╔═"), std::string::npos);
+    EXPECT_NE(demo->row(kTop).find(" Demo "), std::string::npos);
+    EXPECT_NE(demo->row(kTop + 2).find("Name:    ABC"), std::string::npos) << demo->screen();
+
+    demo->sendText("Hello");
+    demo->sendKey(VTERM_KEY_ENTER);
+    ASSERT_TRUE(demo->waitForText("Hello", kTimeout_ms));
+    demo->sendKey(VTERM_KEY_DOWN);
+    demo->sendKey(VTERM_KEY_ENTER);  // High chosen; the focus goes to OK
+    ASSERT_TRUE(demo->waitForText("(•) High", kTimeout_ms)) << demo->screen();
+    ASSERT_TRUE(demo->waitForQuiet(100, kTimeout_ms));
+    // The waiting button has a background of its own.
+    EXPECT_NE(demo->backgroundIndex(kTop + 7, kLeft + 22),
+              demo->backgroundIndex(kTop + 5, kLeft + 5));
+    demo->sendKey(VTERM_KEY_ENTER);
+
+    ASSERT_EQ(demo->waitForExit(kTimeout_ms), 0);
+    EXPECT_NE(demo->screen().find("name=Hello band=2 at 8,16"), std::string::npos)
+        << demo->screen();
+    EXPECT_EQ(demo->screen().find("Demo"), std::string::npos) << "the window is closed";
+    EXPECT_EQ(demo->output().find("\x1b[?1049h"), std::string::npos) << "no alternate screen";
+    const std::size_t mouseOff = demo->output().rfind("\x1b[?1002l");
+    ASSERT_NE(mouseOff, std::string::npos);
+    EXPECT_NE(demo->output().find("\x1b[?25h", mouseOff), std::string::npos);
+    EXPECT_TRUE(demo->cursorVisible());
+}
+
+TEST(ToolkitOnAPty, LoneEscLeavesWithTheEditKept) {
+    auto demo = startDemo();
+    ASSERT_TRUE(demo);
+    ASSERT_TRUE(demo->waitForText("Esc leaves", kTimeout_ms));
+    demo->sendKey(VTERM_KEY_BACKSPACE);
+    demo->sendKey(VTERM_KEY_ESCAPE);
+    ASSERT_EQ(demo->waitForExit(kTimeout_ms), 0);
+    EXPECT_NE(demo->screen().find("name=AB band=0"), std::string::npos) << demo->screen();
+}
+
+TEST(ToolkitOnAPty, MouseClickPressesTheButton) {
+    auto demo = startDemo();
+    ASSERT_TRUE(demo);
+    ASSERT_TRUE(demo->waitForText("Esc leaves", kTimeout_ms));
+    const std::string at = std::to_string(kLeft + 22) + ";" + std::to_string(kTop + 7);
+    demo->sendBytes("\x1b[<0;" + at + "M\x1b[<0;" + at + "m");
+    ASSERT_EQ(demo->waitForExit(kTimeout_ms), 0);
+    EXPECT_NE(demo->screen().find("name=ABC band=0"), std::string::npos) << demo->screen();
+}
+
+TEST(ToolkitOnAPty, DraggedWindowReportsItsNewCorner) {
+    auto demo = startDemo();
+    ASSERT_TRUE(demo);
+    ASSERT_TRUE(demo->waitForText("Esc leaves", kTimeout_ms));
+    demo->sendBytes("\x1b[<0;20;8M\x1b[<32;14;3M\x1b[<0;14;3m");
+    ASSERT_TRUE(demo->waitForQuiet(100, kTimeout_ms));
+    EXPECT_NE(demo->row(3).find("Demo"), std::string::npos) << demo->screen();
+    demo->sendKey(VTERM_KEY_ESCAPE);
+    ASSERT_EQ(demo->waitForExit(kTimeout_ms), 0);
+    EXPECT_NE(demo->screen().find("at 3,10"), std::string::npos) << demo->screen();
+}
+
+TEST(ToolkitOnAPty, ResizeKeepsTheDialogWorking) {
+    auto demo = startDemo();
+    ASSERT_TRUE(demo);
+    ASSERT_TRUE(demo->waitForText("Esc leaves", kTimeout_ms));
+    demo->resize(30, 100);
+    ASSERT_TRUE(demo->waitForQuiet(100, kTimeout_ms));
+    EXPECT_NE(demo->screen().find("Esc leaves"), std::string::npos) << demo->screen();
+    demo->sendText("Z");
+    demo->sendKey(VTERM_KEY_ESCAPE);
+    ASSERT_EQ(demo->waitForExit(kTimeout_ms), 0);
+    EXPECT_NE(demo->screen().find("name=Z band=0"), std::string::npos) << demo->screen();
+}
+
+TEST(ToolkitOnAPty, CtrlCEndsTheProgramWithTheTerminalRestored) {
+    auto demo = startDemo();
+    ASSERT_TRUE(demo);
+    ASSERT_TRUE(demo->waitForText("Esc leaves", kTimeout_ms));
+    demo->sendBytes("\x03");
+    ASSERT_EQ(demo->waitForExit(kTimeout_ms), 128 + SIGINT);
+    const std::size_t mouseOff = demo->output().rfind("\x1b[?1002l");
+    ASSERT_NE(mouseOff, std::string::npos);
+    EXPECT_NE(demo->output().find("\x1b[?25h", mouseOff), std::string::npos);
+}
+
+TEST(ToolkitOnAPty, SmallTerminalGetsAMessageInsteadOfADialog) {
+    auto demo = startDemo(20, 80);
+    ASSERT_TRUE(demo);
+    ASSERT_EQ(demo->waitForExit(kTimeout_ms), 1);
+    EXPECT_NE(demo->screen().find("at least 80 columns and 25 rows"), std::string::npos)
+        << demo->screen();
+}
+
+}  // namespace
+}  // namespace beacons
