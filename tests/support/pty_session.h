@@ -44,6 +44,8 @@ class PtySession {
     bool cursorVisible() const { return cursorVisible_; }
     // The palette index of a cell's background, -1 for the default colour.
     int backgroundIndex(int row, int col) const;
+    // The program's process id, to send it signals.
+    int pid() const { return pid_; }
     // Every byte the program wrote, as written.
     const std::string& output() const { return output_; }
 

@@ -2,6 +2,8 @@
 // through libvterm, its screen read back as text.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <csignal>
 #include <string>
 
@@ -107,16 +109,28 @@ TEST(ToolkitOnAPty, ResizeKeepsTheDialogWorking) {
     EXPECT_NE(demo->screen().find("name=Z band=0"), std::string::npos) << demo->screen();
 }
 
-TEST(ToolkitOnAPty, CtrlCEndsTheProgramWithTheTerminalRestored) {
+// Ctrl-C typed, and the signals a session or a system sends: each ends the
+// program as that signal, with mouse reporting off and the cursor on.
+class FatalSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(FatalSignal, EndsTheProgramWithTheTerminalRestored) {
+    const int sig = GetParam();
     auto demo = startDemo();
     ASSERT_TRUE(demo);
     ASSERT_TRUE(demo->waitForText("Esc leaves", kTimeout_ms));
-    demo->sendBytes("\x03");
-    ASSERT_EQ(demo->waitForExit(kTimeout_ms), 128 + SIGINT);
+    if (sig == SIGINT) {
+        demo->sendBytes("\x03");
+    } else {
+        ::kill(demo->pid(), sig);
+    }
+    ASSERT_EQ(demo->waitForExit(kTimeout_ms), 128 + sig);
     const std::size_t mouseOff = demo->output().rfind("\x1b[?1002l");
     ASSERT_NE(mouseOff, std::string::npos);
     EXPECT_NE(demo->output().find("\x1b[?25h", mouseOff), std::string::npos);
+    EXPECT_TRUE(demo->cursorVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, FatalSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
 
 TEST(ToolkitOnAPty, SmallTerminalGetsAMessageInsteadOfADialog) {
     auto demo = startDemo(20, 80);
