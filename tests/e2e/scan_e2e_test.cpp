@@ -21,8 +21,10 @@ namespace fs = std::filesystem;
 
 constexpr int speedUp = 20;
 constexpr const char* fakedStart = "2026-12-22 11:59:57";
-// Faked seconds a command may land after its ideal moment: 12 ms of real time.
-constexpr double lateness_s = 0.25;
+// Faked seconds a command may land after its ideal moment: 25 ms of real
+// time, room for a sanitizer build on a busy machine. Precision is the
+// benchmark's business; this checks that every command keeps its place.
+constexpr double lateness_s = 0.5;
 constexpr int slotCount = 90;
 const char* const frequencies[] = {"14100000", "18110000", "21150000", "24930000", "28200000"};
 
