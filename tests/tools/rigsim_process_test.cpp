@@ -5,6 +5,7 @@
 #include <map>
 #include <regex>
 
+#include "platform/serial/pseudo_terminal.h"
 #include "tests/tools/rigsim_process.h"
 
 namespace beacons {
@@ -165,6 +166,24 @@ TEST(RigsimProcess, ExitAfterMakesTheDeviceVanish) {
         return !part.ok();
     });
     EXPECT_NE(lost.message().find("has gone away"), std::string::npos);
+}
+
+TEST(RigsimProcess, ServesAGivenDevice) {
+    auto pty = PseudoTerminal::open();
+    ASSERT_TRUE(pty.ok()) << pty.message();
+    Rigsim rig({"--device", pty->slavePath()});
+    EXPECT_EQ(rig.devicePath, pty->slavePath());
+    const std::string query = "ID;\r";
+    ASSERT_EQ(::write(pty->masterFd(), query.data(), query.size()), 4);
+    std::string got;
+    eventually([&] {
+        char buf[64];
+        const ssize_t n = ::read(pty->masterFd(), buf, sizeof buf);
+        if (n > 0)
+            got.append(buf, static_cast<std::size_t>(n));
+        return got.size() >= 6;
+    });
+    EXPECT_EQ(got, "ID015;");
 }
 
 TEST(RigsimProcess, BadOptionIsRefused) {
