@@ -42,7 +42,11 @@ class TerminalDevice : public ToolkitDevice {
             renderer_.assumeBlank(screen);
             blankAssumed_ = false;
         }
-        terminal_->write(renderer_.render(screen));
+        std::string out = renderer_.render(screen);
+        if (released_ && !out.empty()) {
+            out += "\x1b[?25h";  // a child program's terminal keeps its cursor
+        }
+        terminal_->write(out);
         last_ = &screen;
     }
 
@@ -98,14 +102,17 @@ class TerminalDevice : public ToolkitDevice {
         terminal_->setMouseReporting(true);
         // What the child wrote stays; only the cursor is not where we left it.
         renderer_.forgetCursor();
+        released_ = false;
         childRan_ = true;
     }
 
   private:
     // At the end the cursor goes below what the screen shows, so the shell's
-    // prompt does not land inside a dialog that stays on the screen.
+    // prompt does not land inside a dialog that stays on the screen. Once a
+    // child program has written to the terminal, its output and its cursor
+    // are left alone.
     void finish() {
-        if (!started_) {
+        if (!started_ || released_) {
             return;
         }
         if (last_ != nullptr && !childRan_) {

@@ -1,12 +1,14 @@
 // A small dialog program for the end-to-end tests: a name field, a radio
 // group and an OK button, run the way the programs run their dialogs; at
-// the end it writes what the variables hold.
+// the end it writes what the variables hold. With the argument "child" it
+// hands the terminal over instead, as before a child program, and writes
+// one line the way that program would.
 #include <cstdio>
 #include <string>
 
 #include "platform/toolkit/terminal_toolkit.h"
 
-int main() {
+int main(int argc, char** argv) {
     using namespace beacons;
     Result<std::unique_ptr<Toolkit>> made = makeTerminalToolkit();
     if (!made) {
@@ -39,6 +41,12 @@ int main() {
         if (key == keys::esc || (key == keys::enter && n == ok)) {
             break;
         }
+    }
+    if (argc > 1 && std::string(argv[1]) == "child") {
+        kit.releaseTerminal();
+        std::printf("child output\n");
+        std::fflush(stdout);
+        return 0;
     }
     kit.closeDialog();
     kit.console().moveCursor(2, 1);

@@ -17,9 +17,12 @@ using testing::PtySession;
 
 constexpr int kTimeout_ms = 5000;
 
-std::unique_ptr<PtySession> startDemo(int rows = 25, int cols = 80) {
+std::unique_ptr<PtySession> startDemo(int rows = 25, int cols = 80, std::string mode = "") {
     PtyOptions options;
     options.argv = {DIALOG_DEMO_PATH};
+    if (!mode.empty()) {
+        options.argv.push_back(mode);
+    }
     options.rows = rows;
     options.cols = cols;
     std::string error;
@@ -131,6 +134,22 @@ TEST_P(FatalSignal, EndsTheProgramWithTheTerminalRestored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, FatalSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
+
+// A child program gets an ordinary terminal with the dialog left as it was,
+// and what it writes stays: the toolkit moves nothing when it ends.
+TEST(ToolkitOnAPty, ReleasedTerminalIsLeftToTheChild) {
+    auto demo = startDemo(25, 80, "child");
+    ASSERT_TRUE(demo);
+    ASSERT_TRUE(demo->waitForText("Esc leaves", kTimeout_ms));
+    demo->sendKey(VTERM_KEY_ESCAPE);
+    ASSERT_EQ(demo->waitForExit(kTimeout_ms), 0);
+    EXPECT_NE(demo->screen().find("Demo"), std::string::npos) << demo->screen();
+    const std::size_t child = demo->output().find("child output");
+    ASSERT_NE(child, std::string::npos);
+    EXPECT_EQ(demo->output().find("\x1b[", child), std::string::npos);
+    EXPECT_NE(demo->output().rfind("\x1b[?1002l", child), std::string::npos);
+    EXPECT_TRUE(demo->cursorVisible());
+}
 
 TEST(ToolkitOnAPty, SmallTerminalGetsAMessageInsteadOfADialog) {
     auto demo = startDemo(20, 80);
