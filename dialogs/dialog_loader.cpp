@@ -46,6 +46,7 @@ LoadResult DialogLoader::loadDialog(DescriptionReader& reader, std::int16_t& pos
     if (Status s = readNumbers(reader, framed, fieldWidthLimit); !s)
         return damaged(s);
 
+    frame_ = DialogFrame{.height = height, .width = width, .framed = framed};
     builder_.setFieldWidthLimit(fieldWidthLimit);
     if (positionRow == 0) {
         positionRow = top;

@@ -29,6 +29,13 @@ struct LoadResult {
 
 inline constexpr const char* unknownKeywordText = "DIADATA-Error";
 
+// The window of the latest load as its frame line gave it.
+struct DialogFrame {
+    int height = 0;
+    int width = 0;
+    int framed = 0;
+};
+
 class DialogLoader {
   public:
     // `console` is where "DIADATA-Error" goes: the screen the dialogs are on.
@@ -45,6 +52,8 @@ class DialogLoader {
     LoadResult loadDialog(DescriptionReader& reader, std::int16_t& positionRow,
                           std::int16_t& positionCol);
 
+    const DialogFrame& lastFrame() const { return frame_; }
+
   private:
     LoadResult readControl(DescriptionReader& reader, const std::string& keyword);
 
@@ -55,6 +64,7 @@ class DialogLoader {
     // live as long as the loader, and each load refills them.
     std::string defaultText_;
     std::int16_t defaultChoice_ = 1;
+    DialogFrame frame_;
 };
 
 }  // namespace beacons

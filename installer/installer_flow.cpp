@@ -55,7 +55,8 @@ InstallerResult runInstaller(Toolkit& toolkit, CommandProcessor& commands) {
     // Esc leads to the same copies as OK: there is no way to cancel.
     runUntilLeft(toolkit, {okButton});
 
-    // The dialog stays open: the copy messages appear under it.
+    // The dialog stays open; the copy messages go under its window and shadow.
+    toolkit.console().moveCursor(positionRow + loader.lastFrame().height + 1, 1);
     for (const std::string& line : installCommands(targetPath))
         if (Status ran = commands.run(line); !ran)
             return InstallerResult{.exitStatus = 1, .errorLine = ran.message()};

@@ -57,6 +57,8 @@ TEST_F(Loader, FrameLineOpensTheWindowAndSetsTheFieldWidthLimit) {
     EXPECT_EQ(open().positionCol, &positionCol_);
     EXPECT_EQ(positionRow_, 4);
     EXPECT_EQ(positionCol_, 6);
+    EXPECT_EQ(loader_.lastFrame().height, 17);
+    EXPECT_EQ(loader_.lastFrame().width, 70);
 }
 
 TEST_F(Loader, CreatesOneControlPerLineAndStopsAfterTheTerminator) {

@@ -34,6 +34,7 @@ class TempDrives {
     TempDrives(const TempDrives&) = delete;
     TempDrives& operator=(const TempDrives&) = delete;
 
+    std::filesystem::path root() const { return root_; }
     std::filesystem::path a() const { return root_ / "A"; }
     std::filesystem::path c() const { return root_ / "C"; }
     Drives drives() const { return Drives({{'A', a()}, {'C', c()}}); }
@@ -68,6 +69,20 @@ class RecordingCommands : public CommandProcessor {
         return result;
     }
 };
+
+// The file's bytes written out here, apart from the program's own writer:
+// every value in quotes, CR LF after each line.
+inline std::string parameterFileBytes(const ParameterSet& p) {
+    std::string out;
+    auto quoted = [](const std::string& v) { return "\"" + v + "\""; };
+    for (std::size_t i = 0; i < beaconCount; ++i)
+        out += quoted(p.callsign[i]) + "," + quoted(p.location[i]) + "\r\n";
+    for (const std::string& f : p.frequency)
+        out += quoted(f) + "\r\n";
+    for (const std::string& s : p.settings)
+        out += quoted(s) + "\r\n";
+    return out;
+}
 
 // A parameter set with every value told apart, in the editor's widths.
 inline ParameterSet sampleParameters() {

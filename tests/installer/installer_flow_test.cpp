@@ -79,13 +79,15 @@ TEST(Installer, DialogStaysOnTheScreenWithItsTexts) {
     ASSERT_EQ(runInstaller(toolkit, commands).exitStatus, 0);
     const std::string screen = toolkit.screenText();
     // Window corner at row 2, column 7: the texts at window rows 2, 3 and 5.
-    EXPECT_EQ(toolkit.rowText(4).substr(12, 57),
-              "The parameterfile BEACON.PAR will be copied to drive C:\\ ");
-    EXPECT_EQ(toolkit.rowText(5).substr(12, 57),
-              "For the ..EXE-programs you can choose another drive\\path:");
+    const std::string first = "The parameterfile BEACON.PAR will be copied to drive C:\\ ";
+    const std::string second = "For the ..EXE-programs you can choose another drive\\path:";
+    EXPECT_EQ(toolkit.rowText(4).substr(12, first.size()), first);
+    EXPECT_EQ(toolkit.rowText(5).substr(12, second.size()), second);
     EXPECT_EQ(toolkit.rowText(7).substr(11, 12), "your choice:");
     EXPECT_NE(screen.find("INSTALL"), std::string::npos);
-    EXPECT_NE(screen.find("1 file(s) copied"), std::string::npos);
+    // The messages stand under the window (rows 2 to 11) and its shadow.
+    EXPECT_EQ(toolkit.rowText(13).substr(0, 24), "        1 file(s) copied");
+    EXPECT_EQ(toolkit.rowText(15).substr(0, 24), "        1 file(s) copied");
 }
 
 }  // namespace
