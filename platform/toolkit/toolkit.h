@@ -1,6 +1,8 @@
 #pragma once
 // The dialog toolkit: windows, input fields, buttons and groups on the text
-// screen, worked with the keyboard and the mouse. The creation operations
+// screen, worked with the keyboard and the mouse. Group items and list-box
+// entries are given as one text with ':' between them; a '^' marks the
+// selection letter that follows it. The creation operations
 // come from DialogBuilder; this adds the start-up sequence, binding, running
 // and closing. Make one with makeTerminalToolkit() (terminal_toolkit.h) or,
 // in tests, TestToolkit (test_toolkit.h).
@@ -78,9 +80,14 @@ class Toolkit : public DialogBuilder {
     void closeDialog();
 
     // The stream face over the same screen: writes at the cursor on top of
-    // whatever the dialogs left.
+    // whatever the dialogs left, in the terminal's own colours, shown at once.
     TextScreen& console();
 
+    // Hands the terminal to a child program in its ordinary modes (cursor on,
+    // mouse off, line input), the screen left as it is; the console still
+    // writes. acquireTerminal takes it back; what the child wrote stays.
+    // Destroying the toolkit restores the terminal too, so a program's main
+    // lets go of it before printing its error line.
     void releaseTerminal();
     void acquireTerminal();
 
