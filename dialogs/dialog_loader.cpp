@@ -77,7 +77,7 @@ LoadResult DialogLoader::readControl(DescriptionReader& reader, const std::strin
     if (!label)
         return damaged(label.status());
     if (label->empty())
-        *label = " ";
+        label->assign(1, ' ');  // one blank stands for an empty label
 
     std::int16_t a = 0, b = 0, c = 0, d = 0;
     if (keyword == "inpf") {

@@ -45,14 +45,10 @@ std::vector<std::string> splitLines(const std::string& text, const std::string& 
     return lines;
 }
 
-std::string callsign(int k) {
-    char text[8];
-    std::snprintf(text, sizeof text, "DL%dAB ", k);
-    return std::string(text).substr(0, 6);
-}
+std::string callsign(int k) { return ("DL" + std::to_string(k) + "AB    ").substr(0, 6); }
 std::string location(int k) {
-    char text[16];
-    std::snprintf(text, sizeof text, "Town %-9d", k);
+    std::string text = "Town " + std::to_string(k);
+    text.resize(14, ' ');
     return text;
 }
 
