@@ -113,19 +113,20 @@ TEST_F(InstallerEndToEnd, EscCopiesAsOkDoes) {
 }
 
 TEST_F(InstallerEndToEnd, ShellSyntaxInThePathRunsNothing) {
-    for (const char* path : {"C:\\x;touch PWNED", "C:\\$(touch PWNED)", "C:\\`touch PWNED`"}) {
+    for (const char* path : {"x;touch PWNED", "$(touch PWNED)", "C:\\x;touch PWNED",
+                             "C:\\$(touch PWNED)", "C:\\`touch PWNED`", "\"C:\\\" & touch PWNED"}) {
         const auto status = install([path](PtySession& s) {
             s.sendText(path);
             s.sendKey(VTERM_KEY_ENTER);
             s.sendKey(VTERM_KEY_ENTER);
         });
         ASSERT_EQ(status, 0) << session_->screen();
-        // At most a file with a strange name on C:; no command ran.
+        // At most a file with a strange name; no command ran.
         for (const auto& entry : fs::recursive_directory_iterator(temp_.root()))
             EXPECT_NE(entry.path().filename(), "PWNED") << path;
-        const std::string name = std::string(path).substr(3);
-        if (fs::exists(temp_.c() / name)) {
-            EXPECT_TRUE(same(temp_.c() / name, "beacons")) << path;
+        const std::string_view typed = path;
+        if (typed.starts_with("C:\\") && fs::exists(temp_.c() / typed.substr(3))) {
+            EXPECT_TRUE(same(temp_.c() / typed.substr(3), "beacons")) << path;
         }
     }
 }
