@@ -1,5 +1,7 @@
 #include "platform/clock/system_clock.h"
 
+#include <sys/prctl.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -29,6 +31,10 @@ timespec toTimespec(double seconds) {
 }
 
 }  // namespace
+
+SystemClock::SystemClock() {
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+}
 
 double SystemClock::timeOfDay_s() {
     timespec now{};

@@ -9,6 +9,11 @@ namespace beacons {
 
 class SystemClock : public Clock {
   public:
+    // Asks the kernel to wake this thread's sleeps without the default
+    // 50 us timer slack: the waits are meant to end within a millisecond,
+    // and ten chained sample waits would otherwise add up.
+    SystemClock();
+
     double timeOfDay_s() override;
     double monotonic_s() override;
     // Relative sleeps in a loop (libfaketime scales relative sleeps, and a
