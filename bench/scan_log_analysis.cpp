@@ -82,6 +82,8 @@ ScanTiming analyseScanLog(const std::string& log) {
             else if (found[c].kind == CommandKind::Noise)
                 ideal_s = start_s + 8.0;
             found[c].distance_s = at[c] - ideal_s;
+            const bool chained = found[c].kind == CommandKind::Signal && c > firstSignal;
+            found[c].waitError_s = chained ? at[c] - (at[c - 1] + 0.1) : found[c].distance_s;
             timing.commands.push_back(found[c]);
         }
         ++timing.slots;

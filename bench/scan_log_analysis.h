@@ -16,6 +16,10 @@ struct CommandTiming {
     CommandKind kind = CommandKind::Signal;
     int slot = 0;           // 0..89
     double distance_s = 0;  // actual minus ideal
+    // Actual minus the moment its own wait aimed at: for signal queries 2 to
+    // 10 that is the previous query + 0.1 s (the mark is taken after each
+    // send, so their lateness adds up in distance_s); otherwise distance_s.
+    double waitError_s = 0;
 };
 
 struct ScanTiming {

@@ -145,14 +145,17 @@ const char* verdict(bool met) {
     return met ? "met" : "MISSED";
 }
 
+enum class Measure { FromTimetable, FromOwnWait };
+
 void printSpread(const char* name, const std::vector<CommandTiming>& commands, bool all,
-                 CommandKind kind) {
+                 CommandKind kind, Measure measure = Measure::FromTimetable) {
     std::vector<double> distances_ms;
     double earliest_ms = 1e9;
     for (const auto& c : commands) {
         if (all || c.kind == kind) {
-            distances_ms.push_back(std::fabs(c.distance_s) * 1000);
-            earliest_ms = std::min(earliest_ms, c.distance_s * 1000);
+            const double d_s = measure == Measure::FromTimetable ? c.distance_s : c.waitError_s;
+            distances_ms.push_back(std::fabs(d_s) * 1000);
+            earliest_ms = std::min(earliest_ms, d_s * 1000);
         }
     }
     const Spread s = spreadOf(distances_ms);
@@ -173,6 +176,14 @@ int report(const std::string& log, const ChildUsage* usage) {
     printSpread("signal queries", timing.commands, false, CommandKind::Signal);
     printSpread("noise query", timing.commands, false, CommandKind::Noise);
     printSpread("all", timing.commands, true, CommandKind::Signal);
+    std::printf(
+        "\nsignal queries against their own wait (query 1: t + 3.0 s; queries 2 to 10: the "
+        "previous\nquery + 0.1 s), ms; a log stamp that came late makes the next query look "
+        "early\n\n");
+    std::printf("| command        | count |   median |      p99 |      max |  earliest |\n");
+    std::printf("|----------------|-------|----------|----------|----------|-----------|\n");
+    printSpread("signal queries", timing.commands, false, CommandKind::Signal,
+                Measure::FromOwnWait);
     double max_ms = 0;
     for (const auto& c : timing.commands)
         max_ms = std::max(max_ms, std::fabs(c.distance_s) * 1000);
