@@ -45,7 +45,9 @@ std::vector<std::string> splitLines(const std::string& text, const std::string& 
     return lines;
 }
 
-std::string callsign(int k) { return ("DL" + std::to_string(k) + "AB    ").substr(0, 6); }
+std::string callsign(int k) {
+    return ("DL" + std::to_string(k) + "AB    ").substr(0, 6);
+}
 std::string location(int k) {
     std::string text = "Town " + std::to_string(k);
     text.resize(14, ' ');
