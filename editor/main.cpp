@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "dialogs/refusing_device.h"
 #include "editor/editor_flow.h"
 #include "platform/clock/system_clock.h"
 #include "platform/command/dos_command_processor.h"
@@ -45,18 +46,21 @@ int main(int argc, char** argv) {
     const Drives drives = Drives::fromEnvironment(env, distributionDirectory());
     EditorResult result;
     {
-        Result<std::unique_ptr<Toolkit>> toolkit = makeTerminalToolkit();
-        if (!toolkit) {
-            std::fprintf(stderr, "rigset: %s\n", toolkit.message().c_str());
+        Result<std::unique_ptr<ToolkitDevice>> device = makeTerminalDevice();
+        if (!device) {
+            std::fprintf(stderr, "rigset: %s\n", device.message().c_str());
             return 1;
         }
+        // The parameter file cannot carry a double quote inside a value.
+        auto toolkit =
+            std::make_unique<Toolkit>(std::make_unique<RefusingDevice>(std::move(*device), "\""));
         PosixProgramRunner runner;
         StdinLineInput lineInput;
         SystemClock clock;
         SystemClockSetter clockSetter;
-        DosCommandProcessor commands(drives, (*toolkit)->console(), runner, lineInput, clock,
+        DosCommandProcessor commands(drives, toolkit->console(), runner, lineInput, clock,
                                      clockSetter, ownDirectory(), searchPathFrom(env));
-        result = runEditor(**toolkit, commands, drives);
+        result = runEditor(*toolkit, commands, drives);
     }  // the terminal's modes are restored here, before anything is printed
     if (!result.errorLine.empty())
         std::fprintf(stderr, "rigset: %s\n", result.errorLine.c_str());

@@ -147,7 +147,7 @@ class TerminalDevice : public ToolkitDevice {
 
 }  // namespace
 
-Result<std::unique_ptr<Toolkit>> makeTerminalToolkit() {
+Result<std::unique_ptr<ToolkitDevice>> makeTerminalDevice() {
     Result<std::unique_ptr<Terminal>> terminal = Terminal::open();
     if (!terminal) {
         return terminal.status();
@@ -158,8 +158,16 @@ Result<std::unique_ptr<Toolkit>> makeTerminalToolkit() {
                                std::to_string(size.rows) +
                                "; the dialogs need at least 80 columns and 25 rows");
     }
-    auto device = std::make_unique<TerminalDevice>(std::move(*terminal), size.rows);
-    return std::make_unique<Toolkit>(std::move(device));
+    return std::unique_ptr<ToolkitDevice>(
+        std::make_unique<TerminalDevice>(std::move(*terminal), size.rows));
+}
+
+Result<std::unique_ptr<Toolkit>> makeTerminalToolkit() {
+    Result<std::unique_ptr<ToolkitDevice>> device = makeTerminalDevice();
+    if (!device) {
+        return device.status();
+    }
+    return std::make_unique<Toolkit>(std::move(*device));
 }
 
 }  // namespace beacons

@@ -6,11 +6,17 @@
 
 #include "platform/common/status.h"
 #include "platform/toolkit/toolkit.h"
+#include "platform/toolkit/toolkit_device.h"
 
 namespace beacons {
 
 // Fails with a message the program prints when standard input or output is
 // not a terminal, or the terminal is smaller than 80 x 25.
 Result<std::unique_ptr<Toolkit>> makeTerminalToolkit();
+
+// The device under makeTerminalToolkit(), for a program that wraps it (the
+// editor refuses some characters) before it builds its Toolkit. Same
+// failures as makeTerminalToolkit().
+Result<std::unique_ptr<ToolkitDevice>> makeTerminalDevice();
 
 }  // namespace beacons

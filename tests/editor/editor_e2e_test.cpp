@@ -83,7 +83,7 @@ TEST_F(EditorEndToEnd, ModifyPathChangesEveryKindOfValueAndSavesTheFile) {
     key(*s, VTERM_KEY_ENTER);
 
     expectShown(*s, beaconTitle);
-    s->sendText("DL0AB");
+    s->sendText("DL0\"AB");  // the quote is refused with a beep and never stored
     key(*s, VTERM_KEY_ENTER);
     s->sendText("Bonn, DE");
     key(*s, VTERM_KEY_ENTER);
