@@ -109,6 +109,10 @@ int main(int argc, char** argv) {
         std::fputs(helpText, stdout);
         return 0;
     }
+    if (std::holds_alternative<VersionWanted>(parsed)) {
+        std::puts("rigsim (beacons) " BEACONS_VERSION);
+        return 0;
+    }
     if (const auto* error = std::get_if<std::string>(&parsed)) {
         std::fprintf(stderr, "%s\n", error->c_str());
         return 2;

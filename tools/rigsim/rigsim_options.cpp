@@ -37,6 +37,7 @@ options:
   --exit-after N      exit after the Nth command (the device vanishes)
   --seed N            seed of the noise and garbage dice (default 1)
   --help              this text
+  --version           the program's version
 
 log: one line per command, four fields separated by tabs:
   hh:mm:ss.uuuuuu  command  reply  notes
@@ -66,7 +67,8 @@ bool parseNumber(std::string_view text, long& value) {
 
 }  // namespace
 
-std::variant<RigsimOptions, HelpWanted, std::string> parseOptions(int argc, char** argv) {
+std::variant<RigsimOptions, HelpWanted, VersionWanted, std::string> parseOptions(int argc,
+                                                                                 char** argv) {
     RigsimOptions options;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -95,6 +97,8 @@ std::variant<RigsimOptions, HelpWanted, std::string> parseOptions(int argc, char
         long number = 0;
         if (arg == "--help" || arg == "-h") {
             return HelpWanted{};
+        } else if (arg == "--version" && !hasValue) {
+            return VersionWanted{};
         } else if (arg == "--device" && takeValue(text)) {
             options.devicePath = text;
         } else if (arg == "--path-file" && takeValue(text)) {

@@ -22,9 +22,11 @@ struct RigsimOptions {
 };
 
 struct HelpWanted {};
+struct VersionWanted {};
 
-// The options, a request for the help text, or the error line.
-std::variant<RigsimOptions, HelpWanted, std::string> parseOptions(int argc, char** argv);
+// The options, a request for the help or version text, or the error line.
+std::variant<RigsimOptions, HelpWanted, VersionWanted, std::string> parseOptions(int argc,
+                                                                                 char** argv);
 
 extern const char* const helpText;
 
