@@ -15,6 +15,9 @@ echo "== build with warnings as errors"
 bash scripts/build.sh build/check -DBEACONS_WERROR=ON
 ctest --test-dir build/check --output-on-failure -j"$jobs"
 
+echo "== Debian package: install and first start on a fresh account"
+bash scripts/package-check.sh build/check
+
 echo "== build with AddressSanitizer and UndefinedBehaviorSanitizer"
 bash scripts/build.sh build/sanitize -DBEACONS_WERROR=ON -DBEACONS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 ctest --test-dir build/sanitize --output-on-failure -j"$jobs"

@@ -1,0 +1,167 @@
+// Walks the system as a newcomer does, on a pseudo-terminal read back through
+// libvterm, and says plainly what it did not see.
+//
+//   first_start_check journey DRIVES COMMAND...
+//       COMMAND is the README's run command, started with its drives in the
+//       fresh folder DRIVES: RIGSET comes up on the default beacon list, the
+//       modify path is walked with Esc, "SAVE AND SCAN" starts the simulated
+//       scan, and the saved file equals the distribution's.
+//   first_start_check first-start RIGSET DISTRIBUTION
+//       For an installed package on a fresh account: RIGSET copies the default
+//       parameter file through its recovery path into ~/.local/share/beacons,
+//       shows its menu, and "start of scan" starts a simulated scan.
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/pty_session.h"
+
+namespace {
+
+using beacons::testing::PtyOptions;
+using beacons::testing::PtySession;
+
+// Generous: the journey's run command may still be building.
+constexpr int startTimeout_ms = 15 * 60 * 1000;
+constexpr int stepTimeout_ms = 20000;
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Walk {
+  public:
+    explicit Walk(PtySession& session) : s_(session) {}
+
+    bool see(const std::string& text, int timeout_ms = stepTimeout_ms) {
+        if (s_.waitForText(text, timeout_ms))
+            return true;
+        std::fprintf(stderr, "did not see \"%s\"; the screen shows:\n%s\n", text.c_str(),
+                     s_.screen().c_str());
+        return false;
+    }
+    // The simulated scan has begun once the scanner's first messages show.
+    bool seeScanStart() { return see("transceiver identified") && see("synchronization"); }
+    void key(VTermKey k) { s_.sendKey(k); }
+    // Ends the scanner with Ctrl-C; the editor ends with it.
+    bool stop() {
+        s_.sendBytes("\x03");
+        if (s_.waitForExit(stepTimeout_ms))
+            return true;
+        std::fprintf(stderr, "the programs did not end after Ctrl-C\n");
+        ::kill(s_.pid(), SIGKILL);
+        return false;
+    }
+
+  private:
+    PtySession& s_;
+};
+
+std::unique_ptr<PtySession> start(const std::vector<std::string>& argv,
+                                  const std::map<std::string, std::string>& env) {
+    PtyOptions options;
+    options.argv = argv;
+    options.env = env;
+    std::string error;
+    auto session = PtySession::spawn(options, &error);
+    if (!session)
+        std::fprintf(stderr, "cannot start %s: %s\n", argv[0].c_str(), error.c_str());
+    return session;
+}
+
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    if (!std::filesystem::exists(a)) {
+        std::fprintf(stderr, "%s is missing\n", a.c_str());
+        return false;
+    }
+    if (readFile(a) != readFile(b)) {
+        std::fprintf(stderr, "%s differs from %s\n", a.c_str(), b.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool journey(const std::filesystem::path& drives, const std::vector<std::string>& command) {
+    std::filesystem::remove_all(drives);
+    auto session = start(command, {{"BEACONS_RUN_DRIVES", drives.string()}});
+    if (!session)
+        return false;
+    Walk w(*session);
+    bool ok = w.see("new parameters or run ?", startTimeout_ms) && w.see("check/modify parameters");
+    if (ok) {
+        w.key(VTERM_KEY_ENTER);
+        ok = w.see("callsign and location of beacons") && w.see("4U1UN") && w.see("New York") &&
+             w.see("YV5B") && w.see("Venezuela");
+    }
+    if (ok) {
+        w.key(VTERM_KEY_ESCAPE);
+        ok = w.see("frequencies of the beacons") && w.see("14100000") && w.see("28200000");
+    }
+    if (ok) {
+        w.key(VTERM_KEY_ESCAPE);
+        ok = w.see("transceiver settings") && w.see("SIM");
+    }
+    if (ok) {
+        w.key(VTERM_KEY_ESCAPE);
+        ok = w.see("SAVE PARAMETERS AND RUN SCAN");
+    }
+    if (ok) {
+        w.key(VTERM_KEY_TAB);  // to "SAVE AND SCAN"
+        w.key(VTERM_KEY_ENTER);
+        ok = w.seeScanStart();
+    }
+    ok = w.stop() && ok;
+    // Nothing was changed, so the saved file is the distribution's.
+    return ok && sameFile(drives / "C" / "BEACON.PAR", drives / "A" / "BEACON.PAR");
+}
+
+bool firstStart(const std::string& rigset, const std::filesystem::path& distribution) {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr) {
+        std::fprintf(stderr, "HOME is not set\n");
+        return false;
+    }
+    const std::filesystem::path data = std::filesystem::path(home) / ".local/share/beacons";
+    if (std::filesystem::exists(data)) {
+        std::fprintf(stderr, "%s exists already: not a fresh account\n", data.c_str());
+        return false;
+    }
+    auto session = start({rigset}, {});
+    if (!session)
+        return false;
+    Walk w(*session);
+    bool ok = w.see("new parameters or run ?") && w.see("start of scan");
+    if (ok) {
+        w.key(VTERM_KEY_TAB);  // to "start of scan"
+        w.key(VTERM_KEY_ENTER);
+        ok = w.seeScanStart();
+    }
+    ok = w.stop() && ok;
+    return ok && sameFile(data / "C" / "BEACON.PAR", distribution / "BEACON.PAR");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    bool ok = false;
+    if (args.size() >= 3 && args[0] == "journey") {
+        ok = journey(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
+    } else if (args.size() == 3 && args[0] == "first-start") {
+        ok = firstStart(args[1], args[2]);
+    } else {
+        std::fprintf(stderr,
+                     "usage: first_start_check journey DRIVES COMMAND...\n"
+                     "       first_start_check first-start RIGSET DISTRIBUTION\n");
+        return 2;
+    }
+    std::puts(ok ? "1 passed, 0 failed" : "0 passed, 1 failed");
+    return ok ? 0 : 1;
+}
