@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build/bench}
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBEACONS_TESTS=OFF >/dev/null
-cmake --build "$dir" --target beacons rigsim bench_scan
+cmake --build "$dir" --target beacons rigsim bench_scan >/dev/null
 echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
 echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
 "$dir/bench/bench_scan" --bin "$dir/bin"
