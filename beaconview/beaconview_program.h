@@ -1,0 +1,30 @@
+#pragma once
+// beaconview from arguments to exit status, on platform objects that tests
+// can replace: the drives, the environment and where the output goes.
+
+#include <string>
+#include <vector>
+
+#include "platform/common/environment.h"
+#include "platform/drives/drives.h"
+#include "platform/text/byte_sink.h"
+
+namespace beacons::view {
+
+struct ViewPlatform {
+    const Drives& drives;
+    const Environment& environment;
+    ByteSink& out;
+    bool outIsTerminal = false;
+};
+
+struct ViewOutcome {
+    int exitStatus = 0;
+    std::string errorLine;  // without the program name or a line end
+};
+
+inline constexpr const char* defaultResultFile = "a:\\BEACON.TXT";
+
+ViewOutcome runBeaconview(const std::vector<std::string>& args, ViewPlatform& platform);
+
+}  // namespace beacons::view

@@ -1,0 +1,125 @@
+// beaconview from arguments to exit status, on a drive A: in a temporary
+// directory: the default file, a named one, the picture, colour choice and
+// every way to fail.
+
+#include "beaconview/beaconview_program.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/beaconview/result_fixture.h"
+#include "tests/platform/temp_dir.h"
+
+namespace beacons::view {
+namespace {
+
+using namespace viewtest;
+
+struct ViewRun {
+    ViewOutcome outcome;
+    std::string out;
+};
+
+class BeaconviewProgram : public ::testing::Test {
+  protected:
+    ViewRun run(std::vector<std::string> args, bool terminal = false,
+                std::map<std::string, std::string> env = {}) {
+        const Environment environment = Environment::fromMap(std::move(env));
+        StringByteSink out;
+        ViewPlatform platform{drives, environment, out, terminal};
+        ViewOutcome outcome = runBeaconview(args, platform);
+        return {outcome, out.bytes()};
+    }
+
+    testing::TempDir dir;
+    Drives drives{{{'A', dir.path() / "A"}}};
+};
+
+TEST_F(BeaconviewProgram, ShowsTheDefaultFileOnDriveA) {
+    testing::writeFile(dir / "A" / "beacon.txt", fixtureFile());  // any case, as on DOS
+    const ViewRun r = run({});
+    EXPECT_EQ(r.outcome.exitStatus, 0) << r.outcome.errorLine;
+    EXPECT_NE(r.out.find("a:\\BEACON.TXT"), std::string::npos);
+    EXPECT_NE(r.out.find("90 of 90 entries read"), std::string::npos);
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+}
+
+TEST_F(BeaconviewProgram, ColourOnlyOnATerminalWithoutNoColor) {
+    testing::writeFile(dir / "r.txt", fixtureFile());
+    struct Case {
+        bool terminal;
+        std::map<std::string, std::string> env;
+        bool colour;
+    } cases[] = {
+        {true, {}, true},
+        {true, {{"NO_COLOR", "1"}}, false},
+        {true, {{"NO_COLOR", ""}}, true},  // set but empty does not count
+        {false, {}, false},
+    };
+    for (const Case& c : cases) {
+        const ViewRun r = run({(dir / "r.txt").string()}, c.terminal, c.env);
+        EXPECT_EQ(r.outcome.exitStatus, 0);
+        EXPECT_EQ(r.out.find("\x1b[") != std::string::npos, c.colour)
+            << c.terminal << " " << c.env.size();
+    }
+}
+
+TEST_F(BeaconviewProgram, WritesThePictureToAFileOrStdout) {
+    testing::writeFile(dir / "r.txt", fixtureFile());
+    const ViewRun toFile = run({"--svg", (dir / "grid.svg").string(), (dir / "r.txt").string()});
+    EXPECT_EQ(toFile.outcome.exitStatus, 0) << toFile.outcome.errorLine;
+    EXPECT_EQ(toFile.out, "");
+    const std::string svg = testing::readFile(dir / "grid.svg");
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    const ViewRun toStdout = run({(dir / "r.txt").string(), "--svg", "-"});
+    EXPECT_EQ(toStdout.outcome.exitStatus, 0);
+    EXPECT_EQ(toStdout.out, svg);
+}
+
+TEST_F(BeaconviewProgram, HelpAndVersionAnswer) {
+    const ViewRun help = run({"--help"});
+    EXPECT_EQ(help.outcome.exitStatus, 0);
+    EXPECT_EQ(help.out.rfind("Usage: beaconview", 0), 0u);
+    const ViewRun version = run({"--version"});
+    EXPECT_EQ(version.outcome.exitStatus, 0);
+    EXPECT_EQ(version.out.rfind("beaconview ", 0), 0u);
+}
+
+TEST_F(BeaconviewProgram, FailuresGiveOneLineAndTheirStatus) {
+    testing::writeFile(dir / "par.txt", "\"DL1AB \",\"Town          \"\r\n");
+    testing::writeFile(dir / "r.txt", fixtureFile());
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {{}, 1, "a:\\BEACON.TXT"},  // no file on drive A:
+        {{(dir / "missing.txt").string()}, 1, "missing.txt"},
+        {{(dir / "par.txt").string()}, 1, "not a result file"},
+        {{dir.path().string()}, 1, ""},  // a directory
+        {{"--svg", (dir / "no" / "such" / "dir.svg").string(), (dir / "r.txt").string()},
+         1,
+         "dir.svg"},
+        {{"--svg"}, 2, "--svg"},
+        {{"--colour"}, 2, "unknown option --colour"},
+        {{"a", "b"}, 2, "one result file"},
+    };
+    for (const Case& c : cases) {
+        const ViewRun r = run(c.args);
+        SCOPED_TRACE(r.outcome.errorLine);
+        EXPECT_EQ(r.outcome.exitStatus, c.status);
+        EXPECT_NE(r.outcome.errorLine.find(c.says), std::string::npos);
+        EXPECT_EQ(r.outcome.errorLine.find('\n'), std::string::npos);
+        EXPECT_FALSE(r.outcome.errorLine.empty());
+        EXPECT_EQ(r.out, "");
+    }
+    Drives noDrive{{}};
+    const Environment environment = Environment::fromMap({});
+    StringByteSink out;
+    ViewPlatform platform{noDrive, environment, out, false};
+    const ViewOutcome notReady = runBeaconview({}, platform);
+    EXPECT_EQ(notReady.exitStatus, 1);
+    EXPECT_NE(notReady.errorLine.find("not ready"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace beacons::view
