@@ -7,6 +7,7 @@
 
 #include "platform/clock/waits.h"
 #include "scanner/scan_reading.h"
+#include "scanner/scan_title.h"
 
 namespace beacons {
 
@@ -163,6 +164,7 @@ Result<std::optional<std::string>> readNoise(Scan& scan) {
 }
 
 Status runSlot(Scan& scan, std::size_t band, std::size_t beacon, std::string& entry) {
+    scan.screen.setTitle(scanProgressTitle(band, beacon, scan.params.callsign[beacon]));
     if (beacon == 0) {
         if (band > 0)
             waitFromWholeSecondMark(scan.clock, slotSeconds, Elapsed::AtLeast);
@@ -185,8 +187,12 @@ Status runSlot(Scan& scan, std::size_t band, std::size_t beacon, std::string& en
 
     waitFromWholeSecondMark(scan.clock, noiseDelaySeconds, Elapsed::MoreThan);
     Result<std::optional<std::string>> noiseReply = readNoise(scan);
-    if (!noiseReply)
+    if (!noiseReply) {
+        // The half-written entry ends here, so the error line gets its own.
+        scan.screen.endLine();
+        scan.screen.flush();
         return noiseReply.status();
+    }
     const std::string noise = *noiseReply ? noiseText(**noiseReply) : noReplyText;
     scan.screen.write(noise);
     scan.screen.endLine();
@@ -199,6 +205,19 @@ Status runSlot(Scan& scan, std::size_t band, std::size_t beacon, std::string& en
     return Status::success();
 }
 
+// The scan's progress shows in the window title; the user's own title is
+// back however the scan ends.
+class ProgressTitle {
+  public:
+    explicit ProgressTitle(TextScreen& screen) : screen_(screen) { screen_.pushTitle(); }
+    ~ProgressTitle() { screen_.popTitle(); }
+    ProgressTitle(const ProgressTitle&) = delete;
+    ProgressTitle& operator=(const ProgressTitle&) = delete;
+
+  private:
+    TextScreen& screen_;
+};
+
 }  // namespace
 
 Status runScan(const ParameterSet& params, const TransceiverCommands& commands, SerialLink& link,
@@ -207,6 +226,7 @@ Status runScan(const ParameterSet& params, const TransceiverCommands& commands, 
     showStartMessage(screen);
     waitForCycleStart(screen, clock);
     showSuccessMessage(screen);
+    const ProgressTitle title(screen);
     for (std::size_t band = 0; band < bandCount; ++band) {
         for (std::size_t beacon = 0; beacon < beaconCount; ++beacon) {
             if (Status s = runSlot(scan, band, beacon, table[band][beacon]); !s)

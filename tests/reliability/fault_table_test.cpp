@@ -1,0 +1,270 @@
+// Every fault rigsim can play, against the real beacons on a pty under
+// libfaketime, with what the user must see in one table: the readings, the
+// message, the exit status, a terminal left in its normal modes, and an end
+// within a hard timeout.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/reliability/reliability_support.h"
+#include "tests/support/pty_session.h"
+
+namespace beacons::reliability {
+namespace {
+
+using beacons::testing::PtyOptions;
+using beacons::testing::PtySession;
+
+constexpr const char* fakedStart = "2026-12-22 11:59:57";
+// Twenty times real time keeps the 0.1 s sample spacing at 5 ms real; much
+// faster and a busy machine shifts queries past their replies.
+constexpr int speedUp = 20;
+constexpr int slotCount = 90;
+constexpr int identifyCommands = 7;  // PS1; AI0; ID; FR0; MD3; AN1; FW0020;
+constexpr double refusedWait_s = 20.0;
+// Real seconds: a full scan takes about 50 s, more under a sanitizer; past
+// this the program counts as hung.
+constexpr int hangLimit_ms = 150000;
+
+enum class Message {
+    Refused,    // "wrong or missing transceiver" / "program aborted" at rows 8-9
+    ErrorLine,  // one "beacons: ..." line
+    None,       // the scan ran to its end
+};
+
+enum class Readings {
+    NoFile,     // no A:\BEACON.TXT at all
+    Answered,   // every entry holds what the transceiver answered
+    Shifted,    // 90 entries, read from the wrong places of prefixed replies
+    SilentFrom  // answered up to silentSlot, then "00/--"
+};
+
+struct FaultRow {
+    const char* name;
+    std::vector<std::string> rigsimOptions;
+    Readings readings = Readings::NoFile;
+    int silentSlot = 0;
+    Message message = Message::None;
+    int exitStatus = 0;
+    std::size_t commandsLogged = 0;  // 0: not checked
+};
+
+// Commands up to and including slot k's noise query: the tuning at each band
+// start, ten signal queries and one noise query per slot.
+constexpr std::size_t commandsThroughSlot(int k) {
+    return static_cast<std::size_t>(identifyCommands + (k + 1) * 11 + k / 18 + 1);
+}
+
+// clang-format off
+const FaultRow faultTable[] = {
+    // name                         rigsim options                   readings         from  message              exit  commands
+    {"NoFault",                    {},                               Readings::Answered,   0, Message::None,      0, commandsThroughSlot(89)},
+    {"WrongIdentity",              {"--identity", "ID019;"},         Readings::NoFile,     0, Message::Refused,   2, 7},
+    // "?;ID015;" still ends in the identity, so the scan runs; its fixed reply
+    // positions then read the prefixed S-meter replies off by the prefix.
+    {"PrefixError",                {"--prefix-error"},               Readings::Shifted,    0, Message::None,      0, commandsThroughSlot(89)},
+    {"NoReply",                    {"--no-reply"},                   Readings::NoFile,     0, Message::Refused,   2, 7},
+    // Later than the longest identification pause (1.3 s).
+    {"LateBeyondPause",            {"--late-ms", "1500"},            Readings::NoFile,     0, Message::Refused,   2, 7},
+    {"LateButInTime",              {"--late-ms", "80"},              Readings::Answered,   0, Message::None,      0, commandsThroughSlot(89)},
+    {"Garbage",                    {"--garbage"},                    Readings::NoFile,     0, Message::Refused,   2, 7},
+    {"SilentDuringIdentification", {"--silent-after", "2"},          Readings::NoFile,     0, Message::Refused,   2, 7},
+    // Silent from slot 3's first signal query on.
+    {"SilentMidScan",              {"--silent-after", std::to_string(commandsThroughSlot(2))},
+                                                                     Readings::SilentFrom, 3, Message::None,      0, commandsThroughSlot(89)},
+    // Gone after the identity query: the next command finds no device.
+    {"VanishDuringIdentification", {"--exit-after", "3"},            Readings::NoFile,     0, Message::ErrorLine, 1, 3},
+    // Gone after slot 1's noise query.
+    {"VanishMidScan",              {"--exit-after", "30"},           Readings::NoFile,     0, Message::ErrorLine, 1, 30},
+};
+// clang-format on
+
+struct LogLine {
+    std::string command;
+    std::string reply;
+};
+
+std::vector<LogLine> readLog(const fs::path& path) {
+    std::vector<LogLine> log;
+    for (const std::string& line : splitLines(readFile(path), "\n")) {
+        std::istringstream fields(line);
+        std::string stamp;
+        LogLine entry;
+        std::getline(fields, stamp, '\t');
+        std::getline(fields, entry.command, '\t');
+        std::getline(fields, entry.reply, '\t');
+        log.push_back(entry);
+    }
+    return log;
+}
+
+// "ss/nn" of every slot as the transceiver's plain answers make it; empty
+// when a reply was withheld.
+std::vector<std::string> answeredReadings(const std::vector<LogLine>& log) {
+    std::vector<std::string> readings;
+    std::size_t i = identifyCommands;
+    // What the reply meant, without an error mark in front.
+    auto plain = [](const std::string& reply) {
+        return reply.rfind("?;", 0) == 0 ? reply.substr(2) : reply;
+    };
+    auto value = [&](const std::string& reply) -> int {
+        return plain(reply).size() == 7 ? std::atoi(plain(reply).substr(4, 2).c_str()) : -1;
+    };
+    for (int slot = 0; slot < slotCount && i < log.size(); ++slot) {
+        if (slot % 18 == 0)
+            ++i;  // the tuning
+        int signal = 0;
+        bool withheld = false;
+        for (int q = 0; q < 10 && i < log.size(); ++q, ++i) {
+            withheld = withheld || log[i].reply == "SILENT";
+            signal = std::max(signal, value(log[i].reply));
+        }
+        if (i >= log.size())
+            break;
+        const std::string noise = plain(log[i++].reply);
+        char text[8];
+        std::snprintf(text, sizeof text, "%02d/", signal);
+        readings.push_back(withheld || noise == "SILENT" ? "" : text + noise.substr(4, 2));
+    }
+    return readings;
+}
+
+// The readings of each entry of A:\BEACON.TXT: the five characters before
+// the closing quote.
+std::vector<std::string> fileReadings(const fs::path& path) {
+    std::vector<std::string> readings;
+    for (const std::string& line : splitLines(readFile(path), "\r\n"))
+        readings.push_back(line.size() >= 6 ? line.substr(line.size() - 6, 5) : line);
+    return readings;
+}
+
+bool terminalInNormalModes(const std::string& sttyText) {
+    std::istringstream words(sttyText);
+    bool icanon = false, echo = false;
+    for (std::string w; words >> w;) {
+        if (w.back() == ';')
+            w.pop_back();
+        icanon = icanon || w == "icanon";
+        echo = echo || w == "echo";
+        if (w == "-icanon" || w == "-echo")
+            return false;
+    }
+    return icanon && echo;
+}
+
+class FaultTable : public ::testing::TestWithParam<FaultRow> {
+  protected:
+    void run() {
+        PtyOptions options;
+        options.argv = {BEACONS_REL_PTY_RUNNER, BEACONS_REL_BIN_DIR, work_.root().string(),
+                        fakedStart, std::to_string(speedUp)};
+        for (const std::string& o : GetParam().rigsimOptions)
+            options.argv.push_back(o);
+        writeFile(work_.c() / "BEACON.PAR", parameterBytes(plainBeacons()));
+        std::string error;
+        const auto started = std::chrono::steady_clock::now();
+        session_ = PtySession::spawn(options, &error);
+        ASSERT_TRUE(session_) << error;
+        status_ = session_->waitForExit(hangLimit_ms);
+        elapsed_s_ =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (!status_)
+            ::kill(-session_->pid(), SIGKILL);  // the runner, rigsim and beacons
+        session_->waitForQuiet(100, 2000);
+    }
+
+    WorkDir work_{std::string("fault-") + GetParam().name};
+    std::unique_ptr<PtySession> session_;
+    std::optional<int> status_;
+    double elapsed_s_ = 0;
+};
+
+TEST_P(FaultTable, OutcomeAsTheTableSays) {
+    const FaultRow& row = GetParam();
+    run();
+    ASSERT_TRUE(status_) << "no end within " << hangLimit_ms << " ms:\n" << session_->screen();
+    ASSERT_NE(*status_, 99) << "rigsim did not start";
+    EXPECT_EQ(*status_, row.exitStatus) << session_->screen();
+
+    // The message.
+    const std::string screen = session_->screen();
+    const std::size_t errorLines = [&] {
+        std::size_t n = 0;
+        for (int r = 1; r <= 25; ++r)
+            n += session_->row(r).rfind("beacons: ", 0) == 0;
+        return n;
+    }();
+    switch (row.message) {
+        case Message::Refused:
+            EXPECT_EQ(session_->row(8), " wrong or missing transceiver") << screen;
+            EXPECT_EQ(session_->row(9), "program aborted") << screen;
+            EXPECT_GE(elapsed_s_ * speedUp, refusedWait_s * 0.9) << "the 20 s wait was cut short";
+            EXPECT_EQ(errorLines, 0u) << screen;
+            break;
+        case Message::ErrorLine:
+            EXPECT_EQ(errorLines, 1u) << screen;
+            EXPECT_NE(screen.find("has gone away"), std::string::npos) << screen;
+            break;
+        case Message::None:
+            EXPECT_EQ(errorLines, 0u) << screen;
+            EXPECT_EQ(screen.find("wrong or missing transceiver"), std::string::npos) << screen;
+            break;
+    }
+
+    // The terminal as it was: cursor shown, line discipline cooked.
+    EXPECT_TRUE(session_->cursorVisible());
+    const std::string stty = readFile(work_.root() / "stty.txt");
+    EXPECT_TRUE(terminalInNormalModes(stty)) << stty;
+
+    // What the transceiver was asked, and the readings.
+    const std::vector<LogLine> log = readLog(work_.root() / "rigsim.log");
+    if (row.commandsLogged != 0) {
+        EXPECT_EQ(log.size(), row.commandsLogged);
+    }
+    const fs::path resultFile = work_.a() / "BEACON.TXT";
+    if (row.readings == Readings::NoFile) {
+        EXPECT_FALSE(fs::exists(resultFile));
+        return;
+    }
+    const std::vector<std::string> got = fileReadings(resultFile);
+    ASSERT_EQ(got.size(), static_cast<std::size_t>(slotCount));
+    const std::vector<std::string> answered = answeredReadings(log);
+    ASSERT_EQ(answered.size(), static_cast<std::size_t>(slotCount));
+    int differing = 0;
+    for (std::size_t slot = 0; slot < got.size(); ++slot) {
+        switch (row.readings) {
+            case Readings::Answered:
+                EXPECT_EQ(got[slot], answered[slot]) << "slot " << slot;
+                break;
+            case Readings::SilentFrom:
+                EXPECT_EQ(got[slot],
+                          static_cast<int>(slot) < row.silentSlot ? answered[slot] : "00/--")
+                    << "slot " << slot;
+                break;
+            case Readings::Shifted:
+                differing += got[slot] != answered[slot];
+                break;
+            case Readings::NoFile:
+                break;
+        }
+    }
+    if (row.readings == Readings::Shifted) {
+        EXPECT_GT(differing, slotCount / 2) << "the prefix did not shift the readings";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rigsim, FaultTable, ::testing::ValuesIn(faultTable),
+                         [](const ::testing::TestParamInfo<FaultRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace beacons::reliability
