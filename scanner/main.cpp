@@ -3,6 +3,10 @@
 // screen output; the exit status tells how the run ended. It takes no
 // arguments of its own; --help and --version answer and end.
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -31,6 +35,59 @@ constexpr const char* usage =
     "Exit status: 0 done, 1 failure (one error line), 2 wrong or missing\n"
     "transceiver, 3 own clock method missing.\n";
 
+// Set while the scan's progress is in the window title (the user's title on
+// the terminal's title stack). A signal handler can read nothing else.
+volatile std::sig_atomic_t titleSaved = 0;
+
+// Ctrl-C, a hangup or SIGTERM during the scan: put the user's title back,
+// then let the signal end the program as it would have. Only write(2) and
+// raise(3), both async-signal-safe.
+extern "C" void restoreTitleAndEnd(int sig) {
+    if (titleSaved != 0 &&
+        ::write(1, beacons::popTitleSequence.data(), beacons::popTitleSequence.size()) < 0) {
+        // nothing left to do about a terminal that is gone
+    }
+    ::raise(sig);  // SA_RESETHAND put the default action back
+}
+
+void restoreTitleOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = restoreTitleAndEnd;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        ::sigaction(sig, nullptr, &old);
+        if (old.sa_handler != SIG_IGN)  // a signal the parent ignores stays ignored
+            ::sigaction(sig, &action, nullptr);
+    }
+}
+
+// The screen on standard output, telling the signal handler when the title
+// stack holds the user's title.
+class TitleGuardedScreen : public beacons::TextScreen {
+  public:
+    void clear() override { screen_.clear(); }
+    void moveCursor(int row, int col) override { screen_.moveCursor(row, col); }
+    void write(std::string_view text) override { screen_.write(text); }
+    void endLine() override { screen_.endLine(); }
+    void beep() override { screen_.beep(); }
+    void setCursorVisible(bool visible) override { screen_.setCursorVisible(visible); }
+    void flush() override { screen_.flush(); }
+    void pushTitle() override {
+        screen_.pushTitle();
+        titleSaved = screen_.stream() == beacons::ScreenStream::Terminal ? 1 : 0;
+    }
+    void setTitle(std::string_view cp437) override { screen_.setTitle(cp437); }
+    void popTitle() override {
+        titleSaved = 0;
+        screen_.popTitle();
+    }
+
+  private:
+    beacons::StdoutTextScreen screen_;
+};
+
 bool answeredOption(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -55,7 +112,8 @@ int main(int argc, char** argv) {
 
     const Environment environment = Environment::process();
     Drives drives = Drives::fromEnvironment(environment, distributionDirectory());
-    StdoutTextScreen screen;
+    TitleGuardedScreen screen;
+    restoreTitleOnSignals();
     SystemClock clock;
     SystemClockSetter clockSetter;
     PosixSerialPorts serialPorts(environment);

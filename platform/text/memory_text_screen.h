@@ -26,6 +26,10 @@ class MemoryTextScreen : public TextScreen {
     void beep() override { ++beepCount_; }
     void setCursorVisible(bool visible) override { cursorVisible_ = visible; }
     void flush() override { ++flushCount_; }
+    // Titles are recorded, not shown: the grid never changes for them.
+    void pushTitle() override { ++titleDepth_; }
+    void setTitle(std::string_view cp437) override { titles_.emplace_back(cp437); }
+    void popTitle() override { --titleDepth_; }
 
     int rows() const { return static_cast<int>(grid_.size()); }
     // The CP437 text of a row (1-based), trailing blanks removed.
@@ -38,6 +42,9 @@ class MemoryTextScreen : public TextScreen {
     int beepCount() const { return beepCount_; }
     int clearCount() const { return clearCount_; }
     int flushCount() const { return flushCount_; }
+    // Every title set, in order, and pushes less pops.
+    const std::vector<std::string>& titles() const { return titles_; }
+    int titleDepth() const { return titleDepth_; }
     // Every text written, in order, with "\n" for each endLine.
     const std::string& transcript() const { return transcript_; }
 
@@ -52,6 +59,8 @@ class MemoryTextScreen : public TextScreen {
     int clearCount_ = 0;
     int flushCount_ = 0;
     std::string transcript_;
+    std::vector<std::string> titles_;
+    int titleDepth_ = 0;
 };
 
 }  // namespace beacons

@@ -20,10 +20,27 @@ void FdByteSink::writeBytes(std::string_view bytes) {
     }
 }
 
+namespace {
+constexpr std::size_t titleLength_max = 120;
+}
+
+std::string titleSequence(std::string_view cp437) {
+    std::string text = cp437ToUtf8(cp437.substr(0, titleLength_max));
+    // The glyph table already keeps control bytes out; the title would end
+    // early or run on with one in it, so make sure.
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            c = '?';
+    }
+    return "\x1b]0;" + text + "\a";
+}
+
 TerminalTextScreen::~TerminalTextScreen() {
     // A log or a pipe gets whole lines, the last one included.
     if (stream_ == ScreenStream::Plain && col_ > 1)
         startNewPlainLine();
+    popTitle();
     flush();
 }
 
@@ -80,6 +97,31 @@ void TerminalTextScreen::setCursorVisible(bool visible) {
     if (stream_ != ScreenStream::Terminal)
         return;
     pending_ += visible ? "\x1b[?25h" : "\x1b[?25l";
+}
+
+void TerminalTextScreen::pushTitle() {
+    if (stream_ != ScreenStream::Terminal)
+        return;
+    pending_ += pushTitleSequence;
+    titlePushed_ = true;
+    flush();
+}
+
+void TerminalTextScreen::setTitle(std::string_view cp437) {
+    if (stream_ != ScreenStream::Terminal)
+        return;
+    pending_ += titleSequence(cp437);
+    flush();
+}
+
+// Only a title this screen saved is put back: popping without a push would
+// take someone else's title off the stack.
+void TerminalTextScreen::popTitle() {
+    if (!titlePushed_)
+        return;
+    pending_ += popTitleSequence;
+    titlePushed_ = false;
+    flush();
 }
 
 void TerminalTextScreen::flush() {

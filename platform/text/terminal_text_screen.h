@@ -13,6 +13,16 @@
 
 namespace beacons {
 
+// xterm's title stack: save the window title (CSI 22;0 t) and put it back
+// (CSI 23;0 t). The restore is a constant so a signal handler can write it.
+inline constexpr std::string_view pushTitleSequence = "\x1b[22;0t";
+inline constexpr std::string_view popTitleSequence = "\x1b[23;0t";
+
+// OSC 0 with the text as UTF-8, ended by BEL. CP437 control bytes arrive as
+// their glyphs, so nothing in the text can end the string early or start a
+// sequence of its own; long texts are cut.
+std::string titleSequence(std::string_view cp437);
+
 enum class ScreenStream { Terminal, Plain };
 
 class TerminalTextScreen : public TextScreen {
@@ -29,6 +39,10 @@ class TerminalTextScreen : public TextScreen {
     void beep() override;
     void setCursorVisible(bool visible) override;
     void flush() override;
+    // Terminal only: xterm's title stack and OSC 0. Each is sent at once.
+    void pushTitle() override;
+    void setTitle(std::string_view cp437) override;
+    void popTitle() override;
 
     ScreenStream stream() const { return stream_; }
 
@@ -38,6 +52,7 @@ class TerminalTextScreen : public TextScreen {
     ByteSink& sink_;
     ScreenStream stream_ = ScreenStream::Terminal;
     std::string pending_;
+    bool titlePushed_ = false;
     // Plain streams only: where the next character lands.
     int row_ = 1;
     int col_ = 1;
@@ -55,6 +70,9 @@ class StdoutTextScreen : public TextScreen {
     void beep() override { screen_.beep(); }
     void setCursorVisible(bool visible) override { screen_.setCursorVisible(visible); }
     void flush() override { screen_.flush(); }
+    void pushTitle() override { screen_.pushTitle(); }
+    void setTitle(std::string_view cp437) override { screen_.setTitle(cp437); }
+    void popTitle() override { screen_.popTitle(); }
     ScreenStream stream() const { return screen_.stream(); }
 
   private:

@@ -20,6 +20,14 @@ class TextScreen {
     virtual void setCursorVisible(bool visible) = 0;
     // Pushes buffered output to the device.
     virtual void flush() = 0;
+
+    // The terminal window's title, for progress that must not change the
+    // screen: pushTitle saves the user's title on the terminal's title stack,
+    // setTitle shows CP437 text there, popTitle puts the saved one back.
+    // Only a terminal has a title; elsewhere these do nothing.
+    virtual void pushTitle() {}
+    virtual void setTitle(std::string_view cp437) { (void)cp437; }
+    virtual void popTitle() {}
 };
 
 }  // namespace beacons
