@@ -148,6 +148,37 @@ TEST_P(TerminalScreenBytes, OutputWaitsForTheLineEndOrAFlush) {
 INSTANTIATE_TEST_SUITE_P(BothFaces, TerminalScreenBytes,
                          ::testing::Values(ScreenStream::Terminal, ScreenStream::Plain));
 
+// The window title: saved on the title stack, set by OSC 0 ... BEL, put back;
+// on a plain stream nothing at all.
+TEST_P(TerminalScreenBytes, TitleIsSavedSetAndPutBackOnATerminalOnly) {
+    StringByteSink sink;
+    {
+        TerminalTextScreen screen(sink, GetParam());
+        screen.popTitle();  // nothing saved yet: someone else's title stays
+        screen.pushTitle();
+        screen.setTitle("band 1 (DL0\x1b]2;x\x07\x9c)");
+        screen.popTitle();
+        screen.popTitle();
+        screen.pushTitle();  // left saved: the screen's end puts it back
+    }
+    const std::string expected = GetParam() == ScreenStream::Terminal
+                                     ? "\x1b[22;0t\x1b]0;" +
+                                           cp437ToUtf8("band 1 (DL0\x1b]2;x\x07\x9c)") +
+                                           "\a\x1b[23;0t\x1b[22;0t\x1b[23;0t"
+                                     : "";
+    EXPECT_EQ(sink.bytes(), expected);
+}
+
+TEST(TitleSequence, CarriesNoControlByteAndEndsOnce) {
+    const std::string title = titleSequence(allBytes() + std::string(300, 'x'));
+    ASSERT_EQ(title.rfind("\x1b]0;", 0), 0u);
+    ASSERT_EQ(title.back(), '\a');
+    const std::string text = title.substr(4, title.size() - 5);
+    for (char c : text)
+        EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << int(c);
+    EXPECT_LT(text.size(), 600u);  // cut, not the whole 556 bytes as glyphs
+}
+
 TEST(MemoryTextScreen, WritesAtTheCursorAndKeepsTheTranscript) {
     MemoryTextScreen screen;
     screen.moveCursor(8, 2);

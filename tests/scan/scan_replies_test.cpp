@@ -133,6 +133,7 @@ TEST_P(ScanLinkFailure, EndsTheScanAtOnceWithThePortClosed) {
     EXPECT_EQ(status.message(), FailingPorts::message);
     EXPECT_EQ(run.ports.sent.size(), c.sentBefore);
     EXPECT_EQ(run.ports.openChannels, 0);
+    EXPECT_EQ(run.screen.titleDepth(), 0) << "the user's title is back";
     // Nothing of the slot that failed was waited out.
     EXPECT_LT(run.clock.monotonic_s(), run.cycleStart_mono() + 10);
 }

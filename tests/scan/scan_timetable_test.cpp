@@ -148,6 +148,41 @@ TEST(Scan, ASlotThatOverrunsByASecondMakesEveryLaterSlotOneSlotLate) {
                   run.expectedEntry(slot, numberedReadings(slot), stalledSlot + 1));
 }
 
+// Each slot puts where the scan stands in the window title as it starts:
+// band, beacon, callsign and the minutes the timetable has left; the user's
+// title is saved before the first slot and back after the last.
+TEST(Scan, TitleFollowsTheSlotsAndIsPutBack) {
+    ScanRun run(43378.4);
+    run.params.callsign[6] = "VE8AT ";
+    std::vector<std::size_t> titlesAtSlotStart;
+    ASSERT_TRUE(run.run([&](int slot) {
+                       titlesAtSlotStart.push_back(run.screen.titles().size());
+                       EXPECT_EQ(run.screen.titleDepth(), 1) << slot;
+                       return numberedSlot(slot);
+                   })
+                    .ok());
+    EXPECT_EQ(run.screen.titleDepth(), 0);
+    const std::vector<std::string>& titles = run.screen.titles();
+    ASSERT_EQ(titles.size(), static_cast<std::size_t>(slotCount));
+    const double end_s = run.cycleStart_mono() + 940;
+    for (int slot = 0; slot < slotCount; ++slot) {
+        // Set before the slot's first signal query.
+        EXPECT_EQ(titlesAtSlotStart[static_cast<std::size_t>(slot)],
+                  static_cast<std::size_t>(slot + 1));
+        const int left_min =
+            static_cast<int>(std::ceil((end_s - run.slotStart_mono(slot)) / 60 - 1e-9));
+        std::string call = run.params.callsign[static_cast<std::size_t>(slot % 18)];
+        call.erase(call.find_last_not_of(' ') + 1);
+        EXPECT_EQ(titles[static_cast<std::size_t>(slot)],
+                  "beacons: band " + std::to_string(slot / 18 + 1) + "/5 beacon " +
+                      std::to_string(slot % 18 + 1) + "/18 (" + call + ") - " +
+                      std::to_string(left_min) + " min left");
+    }
+    EXPECT_EQ(titles.front(), "beacons: band 1/5 beacon 1/18 (XX1XX) - 16 min left");
+    EXPECT_EQ(titles[6], "beacons: band 1/5 beacon 7/18 (VE8AT) - 15 min left");
+    EXPECT_EQ(titles.back(), "beacons: band 5/5 beacon 18/18 (B18XY) - 1 min left");
+}
+
 TEST(Scan, AnOverrunOfLessThanASecondIsAbsorbed) {
     ScanRun run(43378.4);
     ASSERT_TRUE(run.run([](int slot) {
