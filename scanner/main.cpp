@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -109,6 +110,9 @@ int main(int argc, char** argv) {
     using namespace beacons;
     if (answeredOption(argc, argv))
         return 0;
+    // A file-size limit makes a write fail with EFBIG instead of killing the
+    // program, so a full result file ends in the one error line.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     const Environment environment = Environment::process();
     Drives drives = Drives::fromEnvironment(environment, distributionDirectory());

@@ -7,6 +7,7 @@
 # WORK_DIR holds A/ and C/ (with C/BEACON.PAR). Leaves there rigsim.log,
 # rigsim.out, printout.txt and stty.txt (the terminal's modes once beacons has
 # ended). Exits with beacons' exit status; 99 when rigsim did not start.
+# REL_A and REL_LPT1, when set, take the place of WORK_DIR/A and the printout.
 set -u
 
 if [ "${1:-}" != --inner ]; then
@@ -33,8 +34,8 @@ if [ ! -s "$work/path" ]; then
     exit 99
 fi
 
-BEACONS_A="$work/A" BEACONS_C="$work/C" BEACONS_COM1="$(cat "$work/path")" \
-    BEACONS_LPT1="$work/printout.txt" "$bin/beacons"
+BEACONS_A="${REL_A:-$work/A}" BEACONS_C="$work/C" BEACONS_COM1="$(cat "$work/path")" \
+    BEACONS_LPT1="${REL_LPT1:-$work/printout.txt}" "$bin/beacons"
 status=$?
 stty -a >"$work/stty.txt" 2>&1
 kill "$rigsim" 2>/dev/null

@@ -1,0 +1,167 @@
+// The end of a simulated scan when its outputs fail: a full drive A:, one
+// that cannot take the file at all, a print command that fails, a printer
+// device that is not there. Each ends with one clear line and exit status 1,
+// keeps whole what was written, and touches nothing else.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/reliability/reliability_support.h"
+#include "tests/support/pty_session.h"
+
+namespace beacons::reliability {
+namespace {
+
+using beacons::testing::PtyOptions;
+using beacons::testing::PtySession;
+
+constexpr const char* fakedStart = "2026-12-22 11:59:57";
+// The simulation only sleeps between its lines: it can go fast.
+constexpr int speedUp = 100;
+constexpr int hangLimit_ms = 90000;
+constexpr int slotCount = 90;
+constexpr std::size_t printedLine_bytes = 65;  // entry + CR LF
+constexpr std::size_t fileLine_bytes = 67;     // quoted entry + CR LF
+
+enum class Drive { Normal, DevFull, UnderProc };
+enum class Lpt1 { File, FailingCommand, MissingDevice, Discard };  // Discard: /dev/null
+
+struct OutputFault {
+    const char* name;
+    Drive drive = Drive::Normal;
+    Lpt1 printer = Lpt1::File;
+    int fileSizeLimit_kb = 0;  // 0: none
+    const char* errorText;     // in the one error line
+    // Whole lines expected in each output; -1: not checked.
+    int printedLines = -1;
+    int fileLines = -1;
+};
+
+// clang-format off
+const OutputFault outputFaults[] = {
+    // The file fails at its first line; the printer, a line ahead, stops there too.
+    {"ResultFileOnDevFull",   Drive::DevFull,   Lpt1::File,           0, "No space left on device", 1, -1},
+    // A file-size limit (2 KiB) fills drive A: after 30 whole lines.
+    {"ResultFileSizeLimit",   Drive::Normal,    Lpt1::Discard,        2, "File too large", -1, 2048 / fileLine_bytes},
+    // The file is created before anything is printed.
+    {"DriveAUnderProc",       Drive::UnderProc, Lpt1::File,           0, "a:\\BEACON.TXT", 0, -1},
+    {"PrintCommandFails",     Drive::Normal,    Lpt1::FailingCommand, 0, "printer (LPT1)", -1, -1},
+    {"PrinterDeviceMissing",  Drive::Normal,    Lpt1::MissingDevice,  0, "/nonexistent-printer/lp0", -1, 0},
+};
+// clang-format on
+
+std::size_t countRowsStarting(const PtySession& s, const std::string& prefix) {
+    std::size_t n = 0;
+    for (int r = 1; r <= 25; ++r)
+        n += s.row(r).rfind(prefix, 0) == 0;
+    return n;
+}
+
+// Every line of the text that ends in CR LF looks like an entry (quoted for
+// the file); returns how many there are.
+int wholeEntries(const std::string& text, bool quoted) {
+    const std::vector<std::string> lines = splitLines(text, "\r\n");
+    int whole = 0;
+    for (const std::string& line : lines) {
+        if (line.find("<no line end>") != std::string::npos)
+            break;
+        EXPECT_EQ(line.size(), (quoted ? fileLine_bytes : printedLine_bytes) - 2) << line;
+        EXPECT_EQ(line.rfind(quoted ? "\" DL" : " DL", 0), 0u) << line;
+        EXPECT_NE(line.find("S-Meter S/N: 15/05"), std::string::npos) << line;
+        ++whole;
+    }
+    return whole;
+}
+
+class OutputFaults : public ::testing::TestWithParam<OutputFault> {};
+
+TEST_P(OutputFaults, OneLineExitOneAndNothingElseLost) {
+    const OutputFault& fault = GetParam();
+    WorkDir work(std::string("output-") + fault.name);
+    ParFile par = plainBeacons();
+    par.serialPort = "3";
+    const std::string parameterFile = parameterBytes(par);
+    writeFile(work.c() / "BEACON.PAR", parameterFile);
+
+    PtyOptions options;
+    const std::vector<std::string> runner = {BEACONS_REL_PTY_RUNNER, BEACONS_REL_BIN_DIR,
+                                             work.root().string(), fakedStart,
+                                             std::to_string(speedUp)};
+    if (fault.fileSizeLimit_kb > 0)
+        options.argv = {
+            "/bin/bash", "-c",
+            "ulimit -f " + std::to_string(fault.fileSizeLimit_kb) + " && exec \"$0\" \"$@\""};
+    options.argv.insert(options.argv.end(), runner.begin(), runner.end());
+    const fs::path printout = work.root() / "printout.txt";
+    switch (fault.drive) {
+        case Drive::DevFull:
+            fs::create_symlink("/dev/full", work.a() / "BEACON.TXT");
+            break;
+        case Drive::UnderProc:
+            // Not writable even for root, unlike a read-only directory.
+            options.env["REL_A"] = "/proc/self";
+            break;
+        case Drive::Normal:
+            break;
+    }
+    switch (fault.printer) {
+        case Lpt1::FailingCommand:
+            options.env["REL_LPT1"] = "|false";
+            break;
+        case Lpt1::MissingDevice:
+            options.env["REL_LPT1"] = "/nonexistent-printer/lp0";
+            break;
+        case Lpt1::Discard:
+            options.env["REL_LPT1"] = "/dev/null";
+            break;
+        case Lpt1::File:
+            break;
+    }
+
+    std::string error;
+    std::unique_ptr<PtySession> session = PtySession::spawn(options, &error);
+    ASSERT_TRUE(session) << error;
+    const std::optional<int> status = session->waitForExit(hangLimit_ms);
+    if (!status)
+        ::kill(-session->pid(), SIGKILL);
+    session->waitForQuiet(100, 2000);
+    ASSERT_TRUE(status) << "no end:\n" << session->screen();
+
+    EXPECT_EQ(*status, 1) << session->screen();
+    EXPECT_EQ(countRowsStarting(*session, "beacons: "), 1u) << session->screen();
+    // A long error line wraps: search the rows joined.
+    std::string joined;
+    for (int r = 1; r <= 25; ++r)
+        joined += session->row(r);
+    EXPECT_NE(joined.find(fault.errorText), std::string::npos) << session->screen();
+    // Every slot was measured and shown before the output.
+    EXPECT_EQ(countRowsStarting(*session, " DL18AB Town 18        28.200 MHz"), 1u)
+        << session->screen();
+    EXPECT_TRUE(session->cursorVisible());
+
+    // What reached each output is whole entries, as many as the row says.
+    const int printed = wholeEntries(readFile(printout), false);
+    if (fault.printedLines >= 0) {
+        EXPECT_EQ(printed, fault.printedLines);
+    }
+    if (fault.drive == Drive::Normal) {
+        const int filed = wholeEntries(readFile(work.a() / "BEACON.TXT"), true);
+        if (fault.fileLines >= 0) {
+            EXPECT_EQ(filed, fault.fileLines);
+        }
+    }
+    EXPECT_EQ(readFile(work.c() / "BEACON.PAR"), parameterFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scan, OutputFaults, ::testing::ValuesIn(outputFaults),
+                         [](const ::testing::TestParamInfo<OutputFault>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace beacons::reliability
