@@ -248,6 +248,45 @@ TEST_F(FakedTimeScan, ScreenShowsEveryEntryAsItIsMeasured) {
         EXPECT_EQ(screen[first + i], printed[i]);
 }
 
+TEST_F(FakedTimeScan, PlainOutputCarriesNoControlSequenceAndNoTitle) {
+    const std::string screen = readFile(run_->work / "screen.txt");
+    ASSERT_FALSE(screen.empty());
+    EXPECT_EQ(screen.find('\x1b'), std::string::npos);
+    EXPECT_EQ(screen.find('\a'), std::string::npos);
+}
+
+// beaconview on the scan's own result file: every cell shows the figures of
+// its line, and the picture renders.
+TEST_F(FakedTimeScan, BeaconviewShowsTheResultFileAsAGrid) {
+    const fs::path result = run_->work / "A" / "BEACON.TXT";
+    const std::string beaconview = std::string(BEACONS_E2E_BIN_DIR) + "/beaconview";
+    const fs::path grid = run_->work / "grid.txt";
+    const fs::path svg = run_->work / "grid.svg";
+    ASSERT_EQ(
+        std::system(
+            ("'" + beaconview + "' '" + result.string() + "' >'" + grid.string() + "'").c_str()),
+        0);
+    const std::vector<std::string> rows = splitLines(readFile(grid), "\n");
+    const std::vector<std::string> filed = splitLines(readFile(result), "\r\n");
+    ASSERT_GE(rows.size(), 21u);
+    ASSERT_EQ(filed.size(), static_cast<std::size_t>(slotCount));
+    for (int slot = 0; slot < slotCount; ++slot) {
+        const std::string& line = filed[static_cast<std::size_t>(slot)];
+        const std::string figures = line.substr(line.rfind(": ") + 2, 5);  // "15/05"
+        const std::string& row = rows[static_cast<std::size_t>(3 + slot % 18)];
+        EXPECT_EQ(row.substr(static_cast<std::size_t>(26 + 8 * (slot / 18)), 5), figures)
+            << "line " << slot + 1;
+        EXPECT_EQ(row.substr(0, 8), " " + callsign(slot % 18 + 1) + " ");
+    }
+    EXPECT_NE(rows.back().find("90 of 90 entries read"), std::string::npos);
+    ASSERT_EQ(std::system(("'" + beaconview + "' --svg '" + svg.string() + "' '" + result.string() +
+                           "' && rsvg-convert -o '" + (run_->work / "grid.png").string() + "' '" +
+                           svg.string() + "'")
+                              .c_str()),
+              0);
+    EXPECT_EQ(readFile(run_->work / "grid.png").substr(0, 4), "\x89PNG");
+}
+
 TEST(FakedTimeScanFailure, AVanishingTransceiverEndsTheRunWithOneErrorLine) {
     // Seven identification commands, the tuning and three signal queries.
     ScanOutcome run = runFakedScan("vanish", "--exit-after 11");
