@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <memory>
