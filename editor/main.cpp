@@ -1,15 +1,16 @@
 // rigset: the parameter editor. It takes no arguments of its own; --help and
 // --version answer and end.
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
-#include <string_view>
 
 #include "dialogs/refusing_device.h"
 #include "editor/editor_flow.h"
 #include "platform/clock/system_clock.h"
 #include "platform/command/dos_command_processor.h"
 #include "platform/common/environment.h"
+#include "platform/common/standard_options.h"
 #include "platform/drives/drives.h"
 #include "platform/toolkit/terminal_toolkit.h"
 
@@ -20,27 +21,15 @@ constexpr const char* usage =
     "Edits the beacon scanner's parameter file C:\\BEACON.PAR in dialogs and starts\n"
     "the scan (beacons) on request. Drives are host directories: BEACONS_A, BEACONS_C.\n";
 
-bool answeredOption(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help") {
-            std::fputs(usage, stdout);
-            return true;
-        }
-        if (arg == "--version") {
-            std::puts("rigset (beacons) " BEACONS_VERSION);
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace beacons;
-    if (answeredOption(argc, argv))
+    if (answerStandardOption(argc, argv, "rigset", BEACONS_VERSION, usage))
         return 0;
+    // A file-size limit makes the save fail with EFBIG instead of killing
+    // the editor, so the old parameter file stays and one error line says why.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     const Environment env = Environment::process();
     const Drives drives = Drives::fromEnvironment(env, distributionDirectory());

@@ -3,12 +3,12 @@
 
 #include <cstdio>
 #include <memory>
-#include <string_view>
 
 #include "installer/installer_flow.h"
 #include "platform/clock/system_clock.h"
 #include "platform/command/dos_command_processor.h"
 #include "platform/common/environment.h"
+#include "platform/common/standard_options.h"
 #include "platform/drives/drives.h"
 #include "platform/toolkit/terminal_toolkit.h"
 
@@ -20,26 +20,11 @@ constexpr const char* usage =
     "drive and directory asked for in a dialog. Drives are host directories:\n"
     "BEACONS_A, BEACONS_C.\n";
 
-bool answeredOption(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help") {
-            std::fputs(usage, stdout);
-            return true;
-        }
-        if (arg == "--version") {
-            std::puts("beacons-install (beacons) " BEACONS_VERSION);
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace beacons;
-    if (answeredOption(argc, argv))
+    if (answerStandardOption(argc, argv, "beacons-install", BEACONS_VERSION, usage))
         return 0;
 
     const Environment env = Environment::process();

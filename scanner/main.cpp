@@ -17,6 +17,7 @@
 #include "platform/command/line_input.h"
 #include "platform/command/program_runner.h"
 #include "platform/common/environment.h"
+#include "platform/common/standard_options.h"
 #include "platform/drives/drives.h"
 #include "platform/printer/printer.h"
 #include "platform/serial/posix_serial_ports.h"
@@ -88,26 +89,11 @@ class TitleGuardedScreen : public beacons::TextScreen {
     beacons::StdoutTextScreen screen_;
 };
 
-bool answeredOption(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help") {
-            std::fputs(usage, stdout);
-            return true;
-        }
-        if (arg == "--version") {
-            std::puts("beacons (beacons) " BEACONS_VERSION);
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace beacons;
-    if (answeredOption(argc, argv))
+    if (answerStandardOption(argc, argv, "beacons", BEACONS_VERSION, usage))
         return 0;
     // A file-size limit makes a write fail with EFBIG instead of killing the
     // program, so a full result file ends in the one error line.

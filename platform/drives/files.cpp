@@ -1,6 +1,7 @@
 #include "platform/drives/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,12 +48,36 @@ int syncChecked(int fd) {
 
 // Opens a new temporary file beside the target, named so that no other
 // writer picks the same one.
+std::string temporaryPrefix(const fs::path& target) {
+    return "." + target.filename().string() + ".tmp";
+}
+
+// A save killed halfway leaves its temporary file behind. Each save removes
+// those of processes that no longer run, so they never pile up; a save still
+// in progress in another process keeps its own.
+void removeStaleTemporaries(const fs::path& target) {
+    const std::string prefix = temporaryPrefix(target);
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(target.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0)
+            continue;
+        const std::string rest = name.substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos || rest.find_first_not_of("0123456789") != dash)
+            continue;
+        const long pid = std::stol(rest.substr(0, dash));
+        if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        ::unlink(entry.path().c_str());
+    }
+}
+
 int openTemporary(const fs::path& target, fs::path& temporary) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary =
-            target.parent_path() / ("." + target.filename().string() + ".tmp" +
-                                    std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        temporary = target.parent_path() / (temporaryPrefix(target) + std::to_string(::getpid()) +
+                                            "-" + std::to_string(counter++));
         int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -99,6 +124,7 @@ Status writeReplacing(const fs::path& path, std::string_view bytes,
     }
     if (int syncError = syncDirectory(path.parent_path()); syncError != 0)
         return Status::failure(describe("Cannot flush the directory of", path, syncError));
+    removeStaleTemporaries(path);
     return Status::success();
 }
 

@@ -88,10 +88,11 @@ TEST(KilledSave, FileIsAlwaysTheOldOrTheNewWhole) {
     // A kill can leave at most its own temporary file.
     EXPECT_LE(leftOver, static_cast<std::size_t>(killedRuns));
 
-    // The next save is not put off by what the killed ones left.
+    // The next save is not put off by what the killed ones left, and clears it.
     writeFile(file, oldBytes);
     ASSERT_EQ(waitFor(startSaver(work, true)), 0);
     EXPECT_EQ(readFile(file), newBytes);
+    EXPECT_EQ(temporaryFiles(work), 0u) << "the killed saves' temporary files stay behind";
 }
 
 }  // namespace
