@@ -185,8 +185,13 @@ int report(const std::string& log, const ChildUsage* usage) {
     printSpread("signal queries", timing.commands, false, CommandKind::Signal,
                 Measure::FromOwnWait);
     double max_ms = 0;
-    for (const auto& c : timing.commands)
+    std::size_t over = 0;
+    for (const auto& c : timing.commands) {
         max_ms = std::max(max_ms, std::fabs(c.distance_s) * 1000);
+        over += std::fabs(c.distance_s) * 1000 > maxDistanceTarget_ms ? 1 : 0;
+    }
+    std::printf("\ncommands more than %.1f ms from their moment: %zu of %zu\n",
+                maxDistanceTarget_ms, over, timing.commands.size());
     std::printf("\nslots: %d, late: %d (%.1f %%)\n", timing.slots, timing.lateSlots,
                 timing.slots ? 100.0 * timing.lateSlots / timing.slots : 0.0);
     std::printf("max distance %.3f ms (target <= %.1f ms: %s)\n", max_ms, maxDistanceTarget_ms,
