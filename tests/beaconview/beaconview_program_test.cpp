@@ -68,7 +68,7 @@ TEST_F(BeaconviewProgram, WritesThePictureToAFileOrStdout) {
     const ViewRun toFile = run({"--svg", (dir / "grid.svg").string(), (dir / "r.txt").string()});
     EXPECT_EQ(toFile.outcome.exitStatus, 0) << toFile.outcome.errorLine;
     EXPECT_EQ(toFile.out, "");
-    const std::string svg = testing::readFile(dir / "grid.svg");
+    const std::string svg = testing::readBytes(dir / "grid.svg");
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
     const ViewRun toStdout = run({(dir / "r.txt").string(), "--svg", "-"});
     EXPECT_EQ(toStdout.outcome.exitStatus, 0);

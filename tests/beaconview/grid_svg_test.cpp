@@ -45,7 +45,7 @@ int renderPng(const std::string& svg, const std::filesystem::path& dir, std::str
                                 (dir / "grid.svg").string() + "' 2>'" + (dir / "err").string() +
                                 "'";
     const int status = std::system(command.c_str());
-    png = testing::readFile(dir / "grid.png");
+    png = testing::readBytes(dir / "grid.png");
     return status;
 }
 
@@ -99,7 +99,7 @@ TEST(GridSvg, EscapesMarkupAndRendersToPng) {
     testing::TempDir dir;
     std::string png;
     ASSERT_EQ(renderPng(svg, dir.path(), png), 0)
-        << "rsvg-convert (librsvg2-bin): " << testing::readFile(dir / "err");
+        << "rsvg-convert (librsvg2-bin): " << testing::readBytes(dir / "err");
     ASSERT_GT(png.size(), 1000u);
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 }

@@ -3,17 +3,18 @@
 // line is checked against what rigsim's log says it answered.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -28,22 +29,10 @@ constexpr double lateness_s = 0.5;
 constexpr int slotCount = 90;
 const char* const frequencies[] = {"14100000", "18110000", "21150000", "24930000", "28200000"};
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> splitLines(const std::string& text, const std::string& end) {
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find(end, from)) != std::string::npos; from = at + end.size())
-        lines.push_back(text.substr(from, at - from));
-    if (from < text.size())
-        lines.push_back(text.substr(from) + "<no line end>");
-    return lines;
-}
+using beacons::testing::DriveFolders;
+using beacons::testing::readBytes;
+using beacons::testing::splitLines;
+using beacons::testing::writeBytes;
 
 std::string callsign(int k) {
     return ("DL" + std::to_string(k) + "AB    ").substr(0, 6);
@@ -76,7 +65,7 @@ struct LogLine {
 
 std::vector<LogLine> readLog(const fs::path& path) {
     std::vector<LogLine> log;
-    for (const std::string& line : splitLines(readFile(path), "\n")) {
+    for (const std::string& line : splitLines(readBytes(path), "\n")) {
         std::istringstream fields(line);
         std::string stamp;
         LogLine entry;
@@ -102,6 +91,7 @@ std::string hhmmss(long seconds) {
 }
 
 struct ScanOutcome {
+    std::unique_ptr<DriveFolders> folders;  // removed with the outcome
     fs::path work;
     int status = -1;
     std::vector<LogLine> log;
@@ -110,29 +100,24 @@ struct ScanOutcome {
 
 ScanOutcome runFakedScan(const std::string& name, const std::string& rigsimOptions) {
     ScanOutcome run;
-    run.work = fs::temp_directory_path() / ("beacons-e2e-" + name + "-" + std::to_string(getpid()));
-    fs::remove_all(run.work);
-    fs::create_directories(run.work / "A");
-    fs::create_directories(run.work / "C");
-    std::ofstream(run.work / "C" / "BEACON.PAR", std::ios::binary) << parameterFile();
+    run.folders = std::make_unique<DriveFolders>("beacons-e2e-" + name);
+    run.work = run.folders->root();
+    writeBytes(run.folders->c() / "BEACON.PAR", parameterFile());
     const std::string command = std::string(BEACONS_E2E_RUNNER) + " '" + BEACONS_E2E_BIN_DIR +
                                 "' '" + run.work.string() + "' '" + fakedStart + "' " +
                                 std::to_string(speedUp) + " " + rigsimOptions;
     if (std::system(command.c_str()) != 0)
         return run;
-    run.status = std::atoi(readFile(run.work / "status").c_str());
+    run.status = std::atoi(readBytes(run.work / "status").c_str());
     run.log = readLog(run.work / "rigsim.log");
-    run.errors = readFile(run.work / "err.txt");
+    run.errors = readBytes(run.work / "err.txt");
     return run;
 }
 
 class FakedTimeScan : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { run_ = new ScanOutcome(runFakedScan("scan", "")); }
-    static void TearDownTestSuite() {
-        fs::remove_all(run_->work);
-        delete run_;
-    }
+    static void TearDownTestSuite() { delete run_; }
 
     // The slots' commands after the identification: for every slot its ten
     // signal queries and its noise query, and the tuning at band start.
@@ -217,8 +202,8 @@ TEST_F(FakedTimeScan, CommandsKeepTheTimetable) {
 TEST_F(FakedTimeScan, PrintoutAndResultFileHoldWhatTheTransceiverAnswered) {
     const std::vector<Slot> all = slots();
     ASSERT_EQ(all.size(), static_cast<std::size_t>(slotCount));
-    const std::string printout = readFile(run_->work / "printout.txt");
-    const std::string file = readFile(run_->work / "A" / "BEACON.TXT");
+    const std::string printout = readBytes(run_->work / "printout.txt");
+    const std::string file = readBytes(run_->work / "A" / "BEACON.TXT");
     ASSERT_EQ(printout.substr(printout.size() - 2), "\r\n");
     ASSERT_EQ(file.substr(file.size() - 2), "\r\n");
     const std::vector<std::string> printed = splitLines(printout, "\r\n");
@@ -234,9 +219,9 @@ TEST_F(FakedTimeScan, PrintoutAndResultFileHoldWhatTheTransceiverAnswered) {
 }
 
 TEST_F(FakedTimeScan, ScreenShowsEveryEntryAsItIsMeasured) {
-    const std::vector<std::string> screen = splitLines(readFile(run_->work / "screen.txt"), "\n");
+    const std::vector<std::string> screen = splitLines(readBytes(run_->work / "screen.txt"), "\n");
     const std::vector<std::string> printed =
-        splitLines(readFile(run_->work / "printout.txt"), "\r\n");
+        splitLines(readBytes(run_->work / "printout.txt"), "\r\n");
     ASSERT_GE(screen.size(), static_cast<std::size_t>(slotCount));
     // The scan's lines close the screen output, after the success message
     // and its empty line.
@@ -249,7 +234,7 @@ TEST_F(FakedTimeScan, ScreenShowsEveryEntryAsItIsMeasured) {
 }
 
 TEST_F(FakedTimeScan, PlainOutputCarriesNoControlSequenceAndNoTitle) {
-    const std::string screen = readFile(run_->work / "screen.txt");
+    const std::string screen = readBytes(run_->work / "screen.txt");
     ASSERT_FALSE(screen.empty());
     EXPECT_EQ(screen.find('\x1b'), std::string::npos);
     EXPECT_EQ(screen.find('\a'), std::string::npos);
@@ -266,8 +251,8 @@ TEST_F(FakedTimeScan, BeaconviewShowsTheResultFileAsAGrid) {
         std::system(
             ("'" + beaconview + "' '" + result.string() + "' >'" + grid.string() + "'").c_str()),
         0);
-    const std::vector<std::string> rows = splitLines(readFile(grid), "\n");
-    const std::vector<std::string> filed = splitLines(readFile(result), "\r\n");
+    const std::vector<std::string> rows = splitLines(readBytes(grid), "\n");
+    const std::vector<std::string> filed = splitLines(readBytes(result), "\r\n");
     ASSERT_GE(rows.size(), 21u);
     ASSERT_EQ(filed.size(), static_cast<std::size_t>(slotCount));
     for (int slot = 0; slot < slotCount; ++slot) {
@@ -284,7 +269,7 @@ TEST_F(FakedTimeScan, BeaconviewShowsTheResultFileAsAGrid) {
                            svg.string() + "'")
                               .c_str()),
               0);
-    EXPECT_EQ(readFile(run_->work / "grid.png").substr(0, 4), "\x89PNG");
+    EXPECT_EQ(readBytes(run_->work / "grid.png").substr(0, 4), "\x89PNG");
 }
 
 TEST(FakedTimeScanFailure, AVanishingTransceiverEndsTheRunWithOneErrorLine) {
@@ -297,7 +282,6 @@ TEST(FakedTimeScanFailure, AVanishingTransceiverEndsTheRunWithOneErrorLine) {
     EXPECT_EQ(errorLines[0].rfind("beacons: ", 0), 0u) << errorLines[0];
     EXPECT_FALSE(fs::exists(run.work / "A" / "BEACON.TXT"));
     EXPECT_EQ(run.log.size(), 11u);
-    fs::remove_all(run.work);
 }
 
 }  // namespace

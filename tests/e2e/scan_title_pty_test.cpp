@@ -7,18 +7,18 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/pty_session.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using beacons::testing::DriveFolders;
 using beacons::testing::PtyOptions;
 using beacons::testing::PtySession;
+using beacons::testing::writeBytes;
 
 constexpr const char* pushTitle = "\x1b[22;0t";
 constexpr const char* popTitle = "\x1b[23;0t";
@@ -53,14 +53,7 @@ std::vector<std::string> titlesIn(const std::string& bytes) {
 
 class ScanTitle : public ::testing::Test {
   protected:
-    void SetUp() override {
-        work = fs::temp_directory_path() / ("beacons-title-" + std::to_string(getpid()));
-        fs::remove_all(work);
-        fs::create_directories(work / "A");
-        fs::create_directories(work / "C");
-        std::ofstream(work / "C" / "BEACON.PAR", std::ios::binary) << simulationParameters();
-    }
-    void TearDown() override { fs::remove_all(work); }
+    void SetUp() override { writeBytes(work_.c() / "BEACON.PAR", simulationParameters()); }
 
     std::unique_ptr<PtySession> start(int speed) {
         PtyOptions options;
@@ -70,15 +63,15 @@ class ScanTitle : public ::testing::Test {
         options.env = {{"TZ", "UTC"},
                        {"FAKETIME_DONT_RESET", "1"},
                        {"ASAN_OPTIONS", "verify_asan_link_order=0"},
-                       {"BEACONS_A", (work / "A").string()},
-                       {"BEACONS_C", (work / "C").string()}};
+                       {"BEACONS_A", work_.a().string()},
+                       {"BEACONS_C", work_.c().string()}};
         std::string error;
         std::unique_ptr<PtySession> session = PtySession::spawn(options, &error);
         EXPECT_TRUE(session) << error;
         return session;
     }
 
-    fs::path work;
+    DriveFolders work_{"beacons-title"};
 };
 
 TEST_F(ScanTitle, EverySlotInTheTitleAndTheUsersTitleBackAtTheEnd) {

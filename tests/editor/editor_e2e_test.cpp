@@ -17,8 +17,10 @@ namespace {
 using testing::parameterFileBytes;
 using testing::PtyOptions;
 using testing::PtySession;
+using testing::readBytes;
 using testing::sampleParameters;
 using testing::TempDrives;
+using testing::writeBytes;
 
 constexpr int wait_ms = 10000;
 constexpr const char* menuTitle = "new parameters or run ?";
@@ -43,9 +45,9 @@ bool scannerStarted(PtySession& s) {
 class EditorEndToEnd : public ::testing::Test {
   protected:
     void writeParameters(const ParameterSet& p) {
-        TempDrives::write(temp_.c() / "BEACON.PAR", parameterFileBytes(p));
+        writeBytes(temp_.c() / "BEACON.PAR", parameterFileBytes(p));
     }
-    std::string saved() const { return TempDrives::read(temp_.c() / "BEACON.PAR"); }
+    std::string saved() const { return readBytes(temp_.c() / "BEACON.PAR"); }
 
     std::unique_ptr<PtySession> start() {
         PtyOptions options;
@@ -186,7 +188,7 @@ TEST_F(EditorEndToEnd, SaveAndScanStartsTheScannerOnTheSavedFile) {
 
 TEST_F(EditorEndToEnd, MissingFileIsCopiedFromTheFloppy) {
     const ParameterSet p = sampleParameters();
-    TempDrives::write(temp_.a() / "BEACON.PAR", parameterFileBytes(p));
+    writeBytes(temp_.a() / "BEACON.PAR", parameterFileBytes(p));
     auto s = start();
     ASSERT_TRUE(s);
     expectShown(*s, menuTitle);

@@ -5,10 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,44 +13,16 @@
 #include "params/parameter_file.h"
 #include "platform/command/command_processor.h"
 #include "platform/drives/drives.h"
+#include "tests/support/temp_files.h"
 
 namespace beacons::testing {
 
-class TempDrives {
+// Drives A: and C: of a flow test, in their own fresh folder.
+class TempDrives : public DriveFolders {
   public:
-    TempDrives() {
-        root_ = std::filesystem::temp_directory_path() /
-                ("beacons-flow-" + std::to_string(::getpid()) + "-" + std::to_string(next()++));
-        std::filesystem::create_directories(a());
-        std::filesystem::create_directories(c());
-    }
-    ~TempDrives() {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    TempDrives(const TempDrives&) = delete;
-    TempDrives& operator=(const TempDrives&) = delete;
+    TempDrives() : DriveFolders("beacons-flow") {}
 
-    std::filesystem::path root() const { return root_; }
-    std::filesystem::path a() const { return root_ / "A"; }
-    std::filesystem::path c() const { return root_ / "C"; }
     Drives drives() const { return Drives({{'A', a()}, {'C', c()}}); }
-
-    static void write(const std::filesystem::path& path, std::string_view bytes) {
-        std::ofstream out(path, std::ios::binary);
-        out << bytes;
-    }
-    static std::string read(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-  private:
-    static int& next() {
-        static int n = 0;
-        return n;
-    }
-    std::filesystem::path root_;
 };
 
 class RecordingCommands : public CommandProcessor {

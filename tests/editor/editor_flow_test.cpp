@@ -13,9 +13,11 @@
 namespace beacons {
 namespace {
 
+using testing::readBytes;
 using testing::RecordingCommands;
 using testing::sampleParameters;
 using testing::TempDrives;
+using testing::writeBytes;
 
 constexpr const char* copyLine = "COPY A:\\BEACON.PAR C:\\";
 constexpr const char* scanLine = "BEACONS.EXE";
@@ -24,9 +26,9 @@ class EditorFlow : public ::testing::Test {
   protected:
     void SetUp() override { saveParameters(sampleParameters()); }
     void saveParameters(const ParameterSet& p) {
-        TempDrives::write(temp_.c() / "BEACON.PAR", formatParameterBytes(p));
+        writeBytes(temp_.c() / "BEACON.PAR", formatParameterBytes(p));
     }
-    std::string savedBytes() const { return TempDrives::read(temp_.c() / "BEACON.PAR"); }
+    std::string savedBytes() const { return readBytes(temp_.c() / "BEACON.PAR"); }
     EditorResult run() { return runEditor(toolkit_, commands_, drives_); }
     // Leaves the three editing dialogs with Esc at once.
     void escapeEditingDialogs() { toolkit_.pushKeys({keys::esc, keys::esc, keys::esc}); }
@@ -125,7 +127,7 @@ TEST_F(EditorFlow, EnterInTheLastFieldDoesNotEndTheBeaconList) {
 
 TEST_F(EditorFlow, MissingFileIsCopiedFromAAndTheEditorStartsOver) {
     std::filesystem::remove(temp_.c() / "BEACON.PAR");
-    TempDrives::write(temp_.a() / "BEACON.PAR", formatParameterBytes(sampleParameters()));
+    writeBytes(temp_.a() / "BEACON.PAR", formatParameterBytes(sampleParameters()));
     commands_.effect = [this](std::string_view line) {
         if (line == copyLine)
             std::filesystem::copy_file(temp_.a() / "BEACON.PAR", temp_.c() / "BEACON.PAR");
@@ -147,7 +149,7 @@ TEST_F(EditorFlow, GivesUpAfterThreeCopiesThatBringNoFile) {
 
 TEST_F(EditorFlow, ShortFileEndsWithOneLineAndNoCopy) {
     const std::string bytes = formatParameterBytes(sampleParameters());
-    TempDrives::write(temp_.c() / "BEACON.PAR", bytes.substr(0, bytes.size() - 5));
+    writeBytes(temp_.c() / "BEACON.PAR", bytes.substr(0, bytes.size() - 5));
     const EditorResult result = run();
     EXPECT_NE(result.exitStatus, 0);
     EXPECT_FALSE(result.errorLine.empty());

@@ -15,26 +15,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/support/pty_session.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
 using beacons::testing::PtyOptions;
 using beacons::testing::PtySession;
+using beacons::testing::readBytes;
 
 // Generous: the journey's run command may still be building.
 constexpr int startTimeout_ms = 15 * 60 * 1000;
 constexpr int stepTimeout_ms = 20000;
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class Walk {
   public:
@@ -81,7 +76,7 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
         std::fprintf(stderr, "%s is missing\n", a.c_str());
         return false;
     }
-    if (readFile(a) != readFile(b)) {
+    if (readBytes(a) != readBytes(b)) {
         std::fprintf(stderr, "%s differs from %s\n", a.c_str(), b.c_str());
         return false;
     }

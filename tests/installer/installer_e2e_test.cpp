@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::PtyOptions;
 using testing::PtySession;
+using testing::readBytes;
 using testing::TempDrives;
 
 constexpr int wait_ms = 10000;
@@ -55,7 +56,7 @@ class InstallerEndToEnd : public ::testing::Test {
         return status;
     }
     bool same(const fs::path& copy, const char* original) const {
-        return fs::exists(copy) && TempDrives::read(copy) == TempDrives::read(temp_.a() / original);
+        return fs::exists(copy) && readBytes(copy) == readBytes(temp_.a() / original);
     }
 
     TempDrives temp_;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "params/parameter_file.h"
-#include "tests/params/temp_drive.h"
+#include "tests/support/temp_files.h"
 
 namespace beacons {
 namespace {

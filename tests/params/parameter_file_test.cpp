@@ -6,7 +6,7 @@
 #include <csignal>
 
 #include "params/parameter_file.h"
-#include "tests/params/temp_drive.h"
+#include "tests/support/temp_files.h"
 
 namespace beacons {
 namespace {

@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::listTree;
-using testing::readFile;
+using testing::readBytes;
 using testing::TempDir;
 using testing::writeFile;
 
@@ -42,7 +42,7 @@ class CopyCommand : public ::testing::TestWithParam<CopyCase> {
         std::map<std::string, std::string> files;
         for (const std::string& entry : listTree(tmp_ / "C"))
             if (fs::is_regular_file(tmp_ / "C" / entry))
-                files[entry] = readFile(tmp_ / "C" / entry);
+                files[entry] = readBytes(tmp_ / "C" / entry);
         return files;
     }
     Status run(const std::string& command) {
@@ -158,7 +158,7 @@ TEST_F(CopyCommand, CopyReplacesAnOlderCopy) {
     ASSERT_TRUE(run("COPY A:\\BEACON.PAR C:\\"));
     writeFile(tmp_ / "A/BEACON.PAR", "newer");
     ASSERT_TRUE(run("COPY A:\\BEACON.PAR C:\\"));
-    EXPECT_EQ(readFile(tmp_ / "C/BEACON.PAR"), "newer");
+    EXPECT_EQ(readBytes(tmp_ / "C/BEACON.PAR"), "newer");
     EXPECT_EQ(screen_.transcript(), std::string(kOne) + kOne);
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::listTree;
-using testing::readFile;
+using testing::readBytes;
 using testing::TempDir;
 using testing::writeFile;
 
@@ -43,7 +43,7 @@ TEST_F(Files, ReadTellsMissingFromUnreadable) {
 TEST_F(Files, AtomicWriteReplacesTheWholeFileAndKeepsItsPermissions) {
     writeFile(tmp_ / "BEACON.PAR", "old contents, longer than the new", 0600);
     ASSERT_TRUE(writeFileAtomically(tmp_ / "BEACON.PAR", "new"));
-    EXPECT_EQ(readFile(tmp_ / "BEACON.PAR"), "new");
+    EXPECT_EQ(readBytes(tmp_ / "BEACON.PAR"), "new");
     EXPECT_EQ(fs::status(tmp_ / "BEACON.PAR").permissions(), fs::perms(0600));
     EXPECT_EQ(listTree(tmp_.path()), (std::set<std::string>{"BEACON.PAR"}));
 }
@@ -69,7 +69,7 @@ TEST_P(AtomicWriteFailure, LeavesTheOldFileAndNoTemporary) {
         << written.message();
     EXPECT_EQ(listTree(tmp_.path()), before);
     if (fs::is_regular_file(tmp_ / "keep/BEACON.PAR")) {
-        EXPECT_EQ(readFile(tmp_ / "keep/BEACON.PAR"), "old");
+        EXPECT_EQ(readBytes(tmp_ / "keep/BEACON.PAR"), "old");
     }
 }
 
@@ -104,7 +104,7 @@ TEST_F(Files, AtomicWriteThatFailsHalfWayKeepsTheOldFile) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3) << "the write should have failed";
-    EXPECT_EQ(readFile(tmp_ / "BEACON.PAR"), "old");
+    EXPECT_EQ(readBytes(tmp_ / "BEACON.PAR"), "old");
     EXPECT_EQ(listTree(tmp_.path()), (std::set<std::string>{"BEACON.PAR"}));
 }
 
@@ -114,7 +114,7 @@ TEST_F(Files, OutputFileWritesAndCloses) {
     EXPECT_TRUE((*file)->write("\"one\"\r\n"));
     EXPECT_TRUE((*file)->write("\"two\"\r\n"));
     EXPECT_TRUE((*file)->close());
-    EXPECT_EQ(readFile(tmp_ / "BEACON.TXT"), "\"one\"\r\n\"two\"\r\n");
+    EXPECT_EQ(readBytes(tmp_ / "BEACON.TXT"), "\"one\"\r\n\"two\"\r\n");
 }
 
 TEST_F(Files, OutputFileReportsAFullDisk) {

@@ -10,7 +10,7 @@ namespace beacons {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::readFile;
+using testing::readBytes;
 using testing::TempDir;
 using testing::writeFile;
 
@@ -40,14 +40,14 @@ TEST_F(PrinterTest, FileIsAppendedToByEveryJob) {
     auto printer = lpt1(path);
     ASSERT_TRUE(printJob(*printer, {"DK0WCY Kiel\r\n", "OH2B Lohja\r\n"}));
     ASSERT_TRUE(printJob(*printer, {"second job\r\n"}));
-    EXPECT_EQ(readFile(path), "earlier\r\nDK0WCY Kiel\r\nOH2B Lohja\r\nsecond job\r\n");
+    EXPECT_EQ(readBytes(path), "earlier\r\nDK0WCY Kiel\r\nOH2B Lohja\r\nsecond job\r\n");
 }
 
 TEST_F(PrinterTest, PipedCommandGetsThePrintout) {
     fs::path out = tmp_ / "piped";
     auto printer = lpt1("|tee " + out.string());
     ASSERT_TRUE(printJob(*printer, {"4U1UN New York\r\n", std::string(200000, 'x')}));
-    EXPECT_EQ(readFile(out), "4U1UN New York\r\n" + std::string(200000, 'x'));
+    EXPECT_EQ(readBytes(out), "4U1UN New York\r\n" + std::string(200000, 'x'));
 }
 
 TEST_F(PrinterTest, NothingIsStartedForAnEmptyJob) {
@@ -104,7 +104,7 @@ TEST_F(PrinterTest, DefaultIsTheLpCommand) {
     Status job = printJob(*printer, {"G3GNY\r\n"});
     ::setenv("PATH", oldPath.c_str(), 1);
     ASSERT_TRUE(job) << job.message();
-    EXPECT_EQ(readFile(out), "G3GNY\r\n");
+    EXPECT_EQ(readBytes(out), "G3GNY\r\n");
 }
 
 }  // namespace

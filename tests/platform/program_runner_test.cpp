@@ -8,7 +8,7 @@
 namespace beacons {
 namespace {
 
-using testing::readFile;
+using testing::readBytes;
 using testing::TempDir;
 using testing::writeFile;
 
@@ -24,7 +24,7 @@ TEST_F(PosixRunner, RunsTheProgramWithItsArgumentsAndWaits) {
               0755);
     RunReport report = runner_.run(tmp_ / "prog", {"a;b", "$(touch x)", ""});
     EXPECT_EQ(report.outcome, RunOutcome::Ran) << report.message;
-    EXPECT_EQ(readFile(out), "a;b|$(touch x)||");
+    EXPECT_EQ(readBytes(out), "a;b|$(touch x)||");
 }
 
 TEST_F(PosixRunner, ExitStatusIsNoConcernOfTheCaller) {

@@ -157,7 +157,9 @@ TEST(StrayByteCheck, TellsOwnSequencesFromRawControlBytes) {
 
 class ControlBytes : public ::testing::Test {
   protected:
-    void SetUp() override { writeFile(work_.c() / "BEACON.PAR", parameterBytes(hostileBeacons())); }
+    void SetUp() override {
+        writeBytes(work_.c() / "BEACON.PAR", parameterBytes(hostileBeacons()));
+    }
     std::vector<std::string> scannerArgs() const {
         return {BEACONS_REL_PTY_RUNNER, BEACONS_REL_BIN_DIR, work_.root().string(), fakedStart,
                 std::to_string(speedUp)};
@@ -202,7 +204,7 @@ TEST_F(ControlBytes, ScannerAsPlainLinesWritesNoControlByte) {
     const fs::path plain = work_.root() / "plain.txt";
     command += "</dev/null >'" + plain.string() + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::string out = readFile(plain);
+    const std::string out = readBytes(plain);
     EXPECT_NE(out.find("6666Z"), std::string::npos) << out;
     EXPECT_EQ(firstStrayByte(out, Face::Plain), "");
 }
@@ -222,7 +224,7 @@ TEST_F(ControlBytes, RigsetDialogsShowThemAsGlyphs) {
     s->sendBytes("\x03");  // Ctrl-C: out at once, nothing saved
     ASSERT_TRUE(end(*s)) << s->screen();
     EXPECT_EQ(firstStrayByte(s->output(), Face::Terminal), "");
-    EXPECT_EQ(readFile(work_.c() / "BEACON.PAR"), parameterBytes(hostileBeacons()));
+    EXPECT_EQ(readBytes(work_.c() / "BEACON.PAR"), parameterBytes(hostileBeacons()));
 }
 
 }  // namespace

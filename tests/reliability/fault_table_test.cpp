@@ -94,7 +94,7 @@ struct LogLine {
 
 std::vector<LogLine> readLog(const fs::path& path) {
     std::vector<LogLine> log;
-    for (const std::string& line : splitLines(readFile(path), "\n")) {
+    for (const std::string& line : splitLines(readBytes(path), "\n")) {
         std::istringstream fields(line);
         std::string stamp;
         LogLine entry;
@@ -141,7 +141,7 @@ std::vector<std::string> answeredReadings(const std::vector<LogLine>& log) {
 // the closing quote.
 std::vector<std::string> fileReadings(const fs::path& path) {
     std::vector<std::string> readings;
-    for (const std::string& line : splitLines(readFile(path), "\r\n"))
+    for (const std::string& line : splitLines(readBytes(path), "\r\n"))
         readings.push_back(line.size() >= 6 ? line.substr(line.size() - 6, 5) : line);
     return readings;
 }
@@ -168,7 +168,7 @@ class FaultTable : public ::testing::TestWithParam<FaultRow> {
                         fakedStart, std::to_string(speedUp)};
         for (const std::string& o : GetParam().rigsimOptions)
             options.argv.push_back(o);
-        writeFile(work_.c() / "BEACON.PAR", parameterBytes(plainBeacons()));
+        writeBytes(work_.c() / "BEACON.PAR", parameterBytes(plainBeacons()));
         std::string error;
         const auto started = std::chrono::steady_clock::now();
         session_ = PtySession::spawn(options, &error);
@@ -221,7 +221,7 @@ TEST_P(FaultTable, OutcomeAsTheTableSays) {
 
     // The terminal as it was: cursor shown, line discipline cooked.
     EXPECT_TRUE(session_->cursorVisible());
-    const std::string stty = readFile(work_.root() / "stty.txt");
+    const std::string stty = readBytes(work_.root() / "stty.txt");
     EXPECT_TRUE(terminalInNormalModes(stty)) << stty;
 
     // What the transceiver was asked, and the readings.

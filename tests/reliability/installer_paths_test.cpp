@@ -64,7 +64,8 @@ TEST_P(StrangeTarget, RunsNothingAndCopiesUnderThatName) {
         found.insert(entry.path());
     EXPECT_EQ(found, expected) << s->screen();
     for (const char* program : {"rigset", "beacons"})
-        EXPECT_EQ(readFile(work.c() / dirName / program), readFile(work.a() / program)) << program;
+        EXPECT_EQ(readBytes(work.c() / dirName / program), readBytes(work.a() / program))
+            << program;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shell, StrangeTarget,

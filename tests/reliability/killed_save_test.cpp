@@ -55,29 +55,29 @@ TEST(KilledSave, FileIsAlwaysTheOldOrTheNewWhole) {
     }
     const std::string newBytes = parameterBytes(changed);
     ASSERT_NE(oldBytes.size(), newBytes.size());
-    writeFile(work.root() / "new.par", newBytes);
+    writeBytes(work.root() / "new.par", newBytes);
     const fs::path file = work.c() / "BEACON.PAR";
 
     // How long one whole save takes here, start-up included: the kills land
     // within twice that.
-    writeFile(file, oldBytes);
+    writeBytes(file, oldBytes);
     const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(waitFor(startSaver(work, true)), 0);
     const auto oneSave = std::chrono::steady_clock::now() - started;
-    ASSERT_EQ(readFile(file), newBytes) << "the saver does not write the new set as given";
+    ASSERT_EQ(readBytes(file), newBytes) << "the saver does not write the new set as given";
 
     std::mt19937 dice(12345);
     std::uniform_int_distribution<long> delay_us(
         0, 2 * std::chrono::duration_cast<std::chrono::microseconds>(oneSave).count());
     int sawOld = 0, sawNew = 0;
     for (int run = 0; run < killedRuns; ++run) {
-        writeFile(file, oldBytes);
+        writeBytes(file, oldBytes);
         const pid_t saver = startSaver(work, false);
         std::this_thread::sleep_for(std::chrono::microseconds(delay_us(dice)));
         ::kill(saver, SIGKILL);
         const int status = waitFor(saver);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saver ended by itself, run " << run;
-        const std::string now = readFile(file);
+        const std::string now = readBytes(file);
         ASSERT_TRUE(now == oldBytes || now == newBytes)
             << "run " << run << ": " << now.size() << " bytes, neither old nor new";
         (now == oldBytes ? sawOld : sawNew)++;
@@ -89,9 +89,9 @@ TEST(KilledSave, FileIsAlwaysTheOldOrTheNewWhole) {
     EXPECT_LE(leftOver, static_cast<std::size_t>(killedRuns));
 
     // The next save is not put off by what the killed ones left, and clears it.
-    writeFile(file, oldBytes);
+    writeBytes(file, oldBytes);
     ASSERT_EQ(waitFor(startSaver(work, true)), 0);
-    EXPECT_EQ(readFile(file), newBytes);
+    EXPECT_EQ(readBytes(file), newBytes);
     EXPECT_EQ(temporaryFiles(work), 0u) << "the killed saves' temporary files stay behind";
 }
 

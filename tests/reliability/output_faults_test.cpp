@@ -86,7 +86,7 @@ TEST_P(OutputFaults, OneLineExitOneAndNothingElseLost) {
     ParFile par = plainBeacons();
     par.serialPort = "3";
     const std::string parameterFile = parameterBytes(par);
-    writeFile(work.c() / "BEACON.PAR", parameterFile);
+    writeBytes(work.c() / "BEACON.PAR", parameterFile);
 
     PtyOptions options;
     const std::vector<std::string> runner = {BEACONS_REL_PTY_RUNNER, BEACONS_REL_BIN_DIR,
@@ -145,17 +145,17 @@ TEST_P(OutputFaults, OneLineExitOneAndNothingElseLost) {
     EXPECT_TRUE(session->cursorVisible());
 
     // What reached each output is whole entries, as many as the row says.
-    const int printed = wholeEntries(readFile(printout), false);
+    const int printed = wholeEntries(readBytes(printout), false);
     if (fault.printedLines >= 0) {
         EXPECT_EQ(printed, fault.printedLines);
     }
     if (fault.drive == Drive::Normal) {
-        const int filed = wholeEntries(readFile(work.a() / "BEACON.TXT"), true);
+        const int filed = wholeEntries(readBytes(work.a() / "BEACON.TXT"), true);
         if (fault.fileLines >= 0) {
             EXPECT_EQ(filed, fault.fileLines);
         }
     }
-    EXPECT_EQ(readFile(work.c() / "BEACON.PAR"), parameterFile);
+    EXPECT_EQ(readBytes(work.c() / "BEACON.PAR"), parameterFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scan, OutputFaults, ::testing::ValuesIn(outputFaults),

@@ -1,64 +1,25 @@
 #pragma once
 // What the reliability tests share: a fresh work folder with drives A: and C:,
-// the parameter file written byte by byte, and small file helpers.
-
-#include <unistd.h>
+// the parameter file written byte by byte, and the shared file helpers.
 
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
+
+#include "tests/support/temp_files.h"
 
 namespace beacons::reliability {
 
 namespace fs = std::filesystem;
 
-inline std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::vector<std::string> splitLines(const std::string& text, const std::string& end) {
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find(end, from)) != std::string::npos; from = at + end.size())
-        lines.push_back(text.substr(from, at - from));
-    if (from < text.size())
-        lines.push_back(text.substr(from) + "<no line end>");
-    return lines;
-}
+using testing::readBytes;
+using testing::splitLines;
+using testing::writeBytes;
 
 // A work folder with A/ and C/, removed at the end.
-class WorkDir {
+class WorkDir : public testing::DriveFolders {
   public:
-    explicit WorkDir(const std::string& name)
-        : root_(fs::temp_directory_path() /
-                ("beacons-rel-" + name + "-" + std::to_string(::getpid()))) {
-        fs::remove_all(root_);
-        fs::create_directories(a());
-        fs::create_directories(c());
-    }
-    ~WorkDir() {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    WorkDir(const WorkDir&) = delete;
-    WorkDir& operator=(const WorkDir&) = delete;
-
-    fs::path root() const { return root_; }
-    fs::path a() const { return root_ / "A"; }
-    fs::path c() const { return root_ / "C"; }
-
-  private:
-    fs::path root_;
+    explicit WorkDir(const std::string& name) : DriveFolders("beacons-rel-" + name) {}
 };
 
 constexpr std::array<const char*, 5> frequencies = {"14100000", "18110000", "21150000", "24930000",

@@ -6,8 +6,8 @@
 #include <csignal>
 
 #include "scanner/result_output.h"
-#include "tests/params/temp_drive.h"
 #include "tests/scanner/scanner_fakes.h"
+#include "tests/support/temp_files.h"
 
 namespace beacons {
 namespace {

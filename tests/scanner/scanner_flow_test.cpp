@@ -9,9 +9,9 @@
 #include "platform/clock/virtual_clock.h"
 #include "platform/text/memory_text_screen.h"
 #include "scanner/scanner_program.h"
-#include "tests/params/temp_drive.h"
 #include "tests/scanner/scanner_fakes.h"
 #include "tests/support/fake_serial.h"
+#include "tests/support/temp_files.h"
 
 namespace beacons {
 namespace {
