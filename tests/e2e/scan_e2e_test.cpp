@@ -103,9 +103,9 @@ ScanOutcome runFakedScan(const std::string& name, const std::string& rigsimOptio
     run.folders = std::make_unique<DriveFolders>("beacons-e2e-" + name);
     run.work = run.folders->root();
     writeBytes(run.folders->c() / "BEACON.PAR", parameterFile());
-    const std::string command = std::string(BEACONS_E2E_RUNNER) + " '" + BEACONS_E2E_BIN_DIR +
-                                "' '" + run.work.string() + "' '" + fakedStart + "' " +
-                                std::to_string(speedUp) + " " + rigsimOptions;
+    const std::string command = std::string(BEACONS_E2E_RUNNER) + " --to-files '" +
+                                BEACONS_E2E_BIN_DIR + "' '" + run.work.string() + "' '" +
+                                fakedStart + "' " + std::to_string(speedUp) + " " + rigsimOptions;
     if (std::system(command.c_str()) != 0)
         return run;
     run.status = std::atoi(readBytes(run.work / "status").c_str());

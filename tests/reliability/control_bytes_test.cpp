@@ -161,8 +161,8 @@ class ControlBytes : public ::testing::Test {
         writeBytes(work_.c() / "BEACON.PAR", parameterBytes(hostileBeacons()));
     }
     std::vector<std::string> scannerArgs() const {
-        return {BEACONS_REL_PTY_RUNNER, BEACONS_REL_BIN_DIR, work_.root().string(), fakedStart,
-                std::to_string(speedUp)};
+        return {BEACONS_REL_PTY_RUNNER, "--on-terminal", BEACONS_REL_BIN_DIR,
+                work_.root().string(),  fakedStart,      std::to_string(speedUp)};
     }
     std::unique_ptr<PtySession> spawn(const std::vector<std::string>& argv) {
         PtyOptions options;

@@ -164,8 +164,8 @@ class FaultTable : public ::testing::TestWithParam<FaultRow> {
   protected:
     void run() {
         PtyOptions options;
-        options.argv = {BEACONS_REL_PTY_RUNNER, BEACONS_REL_BIN_DIR, work_.root().string(),
-                        fakedStart, std::to_string(speedUp)};
+        options.argv = {BEACONS_REL_PTY_RUNNER, "--on-terminal", BEACONS_REL_BIN_DIR,
+                        work_.root().string(),  fakedStart,      std::to_string(speedUp)};
         for (const std::string& o : GetParam().rigsimOptions)
             options.argv.push_back(o);
         writeBytes(work_.c() / "BEACON.PAR", parameterBytes(plainBeacons()));

@@ -89,9 +89,9 @@ TEST_P(OutputFaults, OneLineExitOneAndNothingElseLost) {
     writeBytes(work.c() / "BEACON.PAR", parameterFile);
 
     PtyOptions options;
-    const std::vector<std::string> runner = {BEACONS_REL_PTY_RUNNER, BEACONS_REL_BIN_DIR,
-                                             work.root().string(), fakedStart,
-                                             std::to_string(speedUp)};
+    const std::vector<std::string> runner = {
+        BEACONS_REL_PTY_RUNNER, "--on-terminal", BEACONS_REL_BIN_DIR,
+        work.root().string(),   fakedStart,      std::to_string(speedUp)};
     if (fault.fileSizeLimit_kb > 0)
         options.argv = {
             "/bin/bash", "-c",
