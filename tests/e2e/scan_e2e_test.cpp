@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/rigsim_log.h"
 #include "tests/support/temp_files.h"
 
 namespace {
@@ -30,7 +30,9 @@ constexpr int slotCount = 90;
 const char* const frequencies[] = {"14100000", "18110000", "21150000", "24930000", "28200000"};
 
 using beacons::testing::DriveFolders;
+using LogLine = beacons::testing::RigsimLogLine;
 using beacons::testing::readBytes;
+using beacons::testing::readRigsimLog;
 using beacons::testing::splitLines;
 using beacons::testing::writeBytes;
 
@@ -54,32 +56,6 @@ std::string parameterFile() {
     for (const char* s : {"1", "1", "200", "7", "0", "0", "0", "0", "0", "0"})
         text += "\"" + std::string(s) + "\"\r\n";
     return text;
-}
-
-struct LogLine {
-    double time_s = 0;  // time of day
-    std::string command;
-    std::string reply;
-    std::string notes;
-};
-
-std::vector<LogLine> readLog(const fs::path& path) {
-    std::vector<LogLine> log;
-    for (const std::string& line : splitLines(readBytes(path), "\n")) {
-        std::istringstream fields(line);
-        std::string stamp;
-        LogLine entry;
-        std::getline(fields, stamp, '\t');
-        std::getline(fields, entry.command, '\t');
-        std::getline(fields, entry.reply, '\t');
-        std::getline(fields, entry.notes);
-        int h = 0, m = 0;
-        double s = 0;
-        if (std::sscanf(stamp.c_str(), "%d:%d:%lf", &h, &m, &s) == 3)
-            entry.time_s = h * 3600 + m * 60 + s;
-        log.push_back(entry);
-    }
-    return log;
 }
 
 std::string hhmmss(long seconds) {
@@ -109,7 +85,7 @@ ScanOutcome runFakedScan(const std::string& name, const std::string& rigsimOptio
     if (std::system(command.c_str()) != 0)
         return run;
     run.status = std::atoi(readBytes(run.work / "status").c_str());
-    run.log = readLog(run.work / "rigsim.log");
+    run.log = readRigsimLog(run.work / "rigsim.log");
     run.errors = readBytes(run.work / "err.txt");
     return run;
 }

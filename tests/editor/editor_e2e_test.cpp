@@ -14,6 +14,7 @@
 namespace beacons {
 namespace {
 
+using testing::editedSampleParameters;
 using testing::parameterFileBytes;
 using testing::PtyOptions;
 using testing::PtySession;
@@ -115,14 +116,7 @@ TEST_F(EditorEndToEnd, ModifyPathChangesEveryKindOfValueAndSavesTheFile) {
     ASSERT_TRUE(status.has_value()) << s->screen();
     EXPECT_EQ(*status, 0);
 
-    ParameterSet expected = sampleParameters();
-    expected.callsign[0] = "DL0AB ";
-    expected.location[0] = "Bonn, DE      ";
-    expected.frequency[0] = "14100500";
-    expected.setting(Setting::serialPort) = "2";
-    expected.setting(Setting::filterWidth) = "600";
-    expected.setting(Setting::outputChoice) = "7";
-    EXPECT_EQ(saved(), parameterFileBytes(expected));
+    EXPECT_EQ(saved(), parameterFileBytes(editedSampleParameters()));
 }
 
 TEST_F(EditorEndToEnd, EscAtEachDialogSavesTheValuesPadded) {

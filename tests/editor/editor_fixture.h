@@ -67,4 +67,17 @@ inline ParameterSet sampleParameters() {
     return p;
 }
 
+// The sample set after the edits the walk-through tests type: the first
+// beacon and frequency, COM2, 600 Hz and output choice 7.
+inline ParameterSet editedSampleParameters() {
+    ParameterSet p = sampleParameters();
+    p.callsign[0] = "DL0AB ";
+    p.location[0] = "Bonn, DE      ";
+    p.frequency[0] = "14100500";
+    p.setting(Setting::serialPort) = "2";
+    p.setting(Setting::filterWidth) = "600";
+    p.setting(Setting::outputChoice) = "7";
+    return p;
+}
+
 }  // namespace beacons::testing

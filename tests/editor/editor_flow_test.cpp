@@ -13,6 +13,7 @@
 namespace beacons {
 namespace {
 
+using testing::editedSampleParameters;
 using testing::readBytes;
 using testing::RecordingCommands;
 using testing::sampleParameters;
@@ -102,14 +103,7 @@ TEST_F(EditorFlow, ModifyPathStoresEveryEditAndStartsTheScanner) {
     const EditorResult result = run();
     ASSERT_EQ(result.exitStatus, 0) << result.errorLine;
     EXPECT_EQ(commands_.lines, std::vector<std::string>{scanLine});
-    ParameterSet expected = sampleParameters();
-    expected.callsign[0] = "DL0AB ";
-    expected.location[0] = "Bonn, DE      ";
-    expected.frequency[0] = "14100500";
-    expected.setting(Setting::serialPort) = "2";
-    expected.setting(Setting::filterWidth) = "600";
-    expected.setting(Setting::outputChoice) = "7";
-    EXPECT_EQ(savedBytes(), formatParameterBytes(expected));
+    EXPECT_EQ(savedBytes(), formatParameterBytes(editedSampleParameters()));
 }
 
 TEST_F(EditorFlow, EnterInTheLastFieldDoesNotEndTheBeaconList) {

@@ -16,6 +16,7 @@
 
 #include "tests/reliability/reliability_support.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/rigsim_log.h"
 
 namespace beacons::reliability {
 namespace {
@@ -87,24 +88,7 @@ const FaultRow faultTable[] = {
 };
 // clang-format on
 
-struct LogLine {
-    std::string command;
-    std::string reply;
-};
-
-std::vector<LogLine> readLog(const fs::path& path) {
-    std::vector<LogLine> log;
-    for (const std::string& line : splitLines(readBytes(path), "\n")) {
-        std::istringstream fields(line);
-        std::string stamp;
-        LogLine entry;
-        std::getline(fields, stamp, '\t');
-        std::getline(fields, entry.command, '\t');
-        std::getline(fields, entry.reply, '\t');
-        log.push_back(entry);
-    }
-    return log;
-}
+using LogLine = testing::RigsimLogLine;
 
 // "ss/nn" of every slot as the transceiver's plain answers make it; empty
 // when a reply was withheld.
@@ -225,7 +209,7 @@ TEST_P(FaultTable, OutcomeAsTheTableSays) {
     EXPECT_TRUE(terminalInNormalModes(stty)) << stty;
 
     // What the transceiver was asked, and the readings.
-    const std::vector<LogLine> log = readLog(work_.root() / "rigsim.log");
+    const std::vector<LogLine> log = testing::readRigsimLog(work_.root() / "rigsim.log");
     if (row.commandsLogged != 0) {
         EXPECT_EQ(log.size(), row.commandsLogged);
     }
