@@ -75,7 +75,9 @@ const FaultRow faultTable[] = {
     {"NoReply",                    {"--no-reply"},                   Readings::NoFile,     0, Message::Refused,   2, 7},
     // Later than the longest identification pause (1.3 s).
     {"LateBeyondPause",            {"--late-ms", "1500"},            Readings::NoFile,     0, Message::Refused,   2, 7},
-    {"LateButInTime",              {"--late-ms", "80"},              Readings::Answered,   0, Message::None,      0, commandsThroughSlot(89)},
+    // The tenth signal reply must still beat the read 0.1 s after its query:
+    // 30 ms late leaves 70 faked ms, several real ms at the test's speed-up.
+    {"LateButInTime",              {"--late-ms", "30"},              Readings::Answered,   0, Message::None,      0, commandsThroughSlot(89)},
     {"Garbage",                    {"--garbage"},                    Readings::NoFile,     0, Message::Refused,   2, 7},
     {"SilentDuringIdentification", {"--silent-after", "2"},          Readings::NoFile,     0, Message::Refused,   2, 7},
     // Silent from slot 3's first signal query on.
