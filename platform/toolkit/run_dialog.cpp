@@ -336,18 +336,21 @@ WorkEnd Toolkit::State::editText(Dialog& d, Control& c, const ControlHit& entry)
     return end;
 }
 
-WorkEnd Toolkit::State::workRadio(Dialog& d, Control& c, const ControlHit& entry) {
+// The work loop the item controls share: Up and Down move the highlight, a
+// mouse press on an item or a choosing key picks it, any other key without a
+// character leaves. The kinds differ only in what picking does and in which
+// keys choose (the policy).
+WorkEnd Toolkit::State::workItems(Dialog& d, Control& c, const ControlHit& entry, int highlight,
+                                  int count, const ItemPolicy& policy) {
     const int self = static_cast<int>(&c - d.controls.data()) + 1;
-    const int count = static_cast<int>(c.items.size());
-    int highlight = c.shownChoice();
-    *c.value = static_cast<std::int16_t>(highlight);  // 0 becomes 1 once entered
     if (entry.hit && entry.item > 0) {
         highlight = entry.item;
-        *c.value = static_cast<std::int16_t>(highlight);
+        policy.pick(highlight);
     }
     for (;;) {
         drawControl(drawContext(d), c, ControlLook::Worked, highlight);
-        setCursorTo(d.window.row + c.fieldRow + highlight - 1, d.window.col + c.fieldCol + 1);
+        setCursorTo(d.window.row + c.fieldRow + highlight - 1,
+                    d.window.col + c.fieldCol + policy.cursorColOffset);
         const InputEvent e = nextEvent();
         WorkEnd end;
         if (e.kind == InputKind::Mouse) {
@@ -358,22 +361,22 @@ WorkEnd Toolkit::State::workRadio(Dialog& d, Control& c, const ControlHit& entry
             }
             if (route == MouseRoute::Self && hit.item > 0) {
                 highlight = hit.item;
-                *c.value = static_cast<std::int16_t>(highlight);
+                policy.pick(highlight);
             }
             continue;
         }
         const std::uint8_t ch = keyChar(e.key);
         if (e.key == keys::up || e.key == keys::down) {
             highlight = std::clamp(highlight + (e.key == keys::up ? -1 : 1), 1, count);
-        } else if (e.key == keys::enter) {
-            *c.value = static_cast<std::int16_t>(highlight);
+        } else if (e.key == keys::enter && policy.enterPicks) {
+            policy.pick(highlight);
             end.key = e.key;
             return end;
         } else if (isPrintableKey(e.key)) {
-            const int lettered = ch == ' ' ? 0 : itemWithLetter(c.items, ch);
+            const int lettered = ch == ' ' || !policy.lettersPick ? 0 : itemWithLetter(c.items, ch);
             if (ch == ' ' || lettered != 0) {
                 highlight = lettered != 0 ? lettered : highlight;
-                *c.value = static_cast<std::int16_t>(highlight);
+                policy.pick(highlight);
             }
         } else {
             end.key = e.key;
@@ -381,93 +384,31 @@ WorkEnd Toolkit::State::workRadio(Dialog& d, Control& c, const ControlHit& entry
             return end;
         }
     }
+}
+
+WorkEnd Toolkit::State::workRadio(Dialog& d, Control& c, const ControlHit& entry) {
+    const int highlight = c.shownChoice();
+    *c.value = static_cast<std::int16_t>(highlight);  // 0 becomes 1 once entered
+    const ItemPolicy choose{[&c](int item) { *c.value = static_cast<std::int16_t>(item); }, true,
+                            true, 1};
+    return workItems(d, c, entry, highlight, static_cast<int>(c.items.size()), choose);
 }
 
 WorkEnd Toolkit::State::workCheck(Dialog& d, Control& c, const ControlHit& entry) {
-    const int self = static_cast<int>(&c - d.controls.data()) + 1;
-    const int count = static_cast<int>(c.items.size());
-    const auto toggle = [&c](int item) {
-        const auto bits = static_cast<std::uint16_t>(*c.value);
-        *c.value = static_cast<std::int16_t>(bits ^ (1u << (item - 1)));
-    };
-    int highlight = 1;
-    if (entry.hit && entry.item > 0) {
-        highlight = entry.item;
-        toggle(highlight);
-    }
-    for (;;) {
-        drawControl(drawContext(d), c, ControlLook::Worked, highlight);
-        setCursorTo(d.window.row + c.fieldRow + highlight - 1, d.window.col + c.fieldCol + 1);
-        const InputEvent e = nextEvent();
-        WorkEnd end;
-        if (e.kind == InputKind::Mouse) {
-            ControlHit hit;
-            const MouseRoute route = routeMouse(d, self, e.mouse, hit, end);
-            if (route == MouseRoute::EndsWork) {
-                return end;
-            }
-            if (route == MouseRoute::Self && hit.item > 0) {
-                highlight = hit.item;
-                toggle(highlight);
-            }
-            continue;
-        }
-        const std::uint8_t ch = keyChar(e.key);
-        if (e.key == keys::up || e.key == keys::down) {
-            highlight = std::clamp(highlight + (e.key == keys::up ? -1 : 1), 1, count);
-        } else if (isPrintableKey(e.key)) {
-            const int lettered = ch == ' ' ? 0 : itemWithLetter(c.items, ch);
-            if (ch == ' ' || lettered != 0) {
-                highlight = lettered != 0 ? lettered : highlight;
-                toggle(highlight);
-            }
-        } else {
-            end.key = e.key;
-            end.moveTo = controlWithLetter(d, e.key);
-            return end;
-        }
-    }
+    const ItemPolicy toggle{[&c](int item) {
+                                const auto bits = static_cast<std::uint16_t>(*c.value);
+                                *c.value = static_cast<std::int16_t>(bits ^ (1u << (item - 1)));
+                            },
+                            false, true, 1};
+    return workItems(d, c, entry, 1, static_cast<int>(c.items.size()), toggle);
 }
 
 WorkEnd Toolkit::State::workList(Dialog& d, Control& c, const ControlHit& entry) {
-    const int self = static_cast<int>(&c - d.controls.data()) + 1;
     const int count = std::max(static_cast<int>(c.listEntries().size()), 1);
-    int highlight = std::clamp(static_cast<int>(*c.value), 1, count);
-    if (entry.hit && entry.item > 0) {
-        highlight = entry.item;
-        *c.value = static_cast<std::int16_t>(highlight);
-    }
-    for (;;) {
-        drawControl(drawContext(d), c, ControlLook::Worked, highlight);
-        setCursorTo(d.window.row + c.fieldRow + highlight - 1, d.window.col + c.fieldCol);
-        const InputEvent e = nextEvent();
-        WorkEnd end;
-        if (e.kind == InputKind::Mouse) {
-            ControlHit hit;
-            const MouseRoute route = routeMouse(d, self, e.mouse, hit, end);
-            if (route == MouseRoute::EndsWork) {
-                return end;
-            }
-            if (route == MouseRoute::Self && hit.item > 0) {
-                highlight = hit.item;
-                *c.value = static_cast<std::int16_t>(highlight);
-            }
-            continue;
-        }
-        if (e.key == keys::up || e.key == keys::down) {
-            highlight = std::clamp(highlight + (e.key == keys::up ? -1 : 1), 1, count);
-        } else if (e.key == keys::enter || keyChar(e.key) == ' ') {
-            *c.value = static_cast<std::int16_t>(highlight);
-            if (e.key == keys::enter) {
-                end.key = e.key;
-                return end;
-            }
-        } else if (!isPrintableKey(e.key)) {
-            end.key = e.key;
-            end.moveTo = controlWithLetter(d, e.key);
-            return end;
-        }
-    }
+    const int highlight = std::clamp(static_cast<int>(*c.value), 1, count);
+    const ItemPolicy choose{[&c](int item) { *c.value = static_cast<std::int16_t>(item); }, true,
+                            false, 0};
+    return workItems(d, c, entry, highlight, count, choose);
 }
 
 }  // namespace beacons

@@ -91,6 +91,14 @@ struct Toolkit::State {
     WorkEnd waitOnButton(Dialog& d);
     WorkEnd work(Dialog& d, Control& c, const ControlHit& entry);
     WorkEnd editText(Dialog& d, Control& c, const ControlHit& entry);
+    struct ItemPolicy {
+        std::function<void(int item)> pick;  // what choosing an item does to the value
+        bool enterPicks = false;             // Enter chooses the highlighted item, then leaves
+        bool lettersPick = false;            // an item's selection letter chooses it
+        int cursorColOffset = 0;             // the cursor's column within an item row
+    };
+    WorkEnd workItems(Dialog& d, Control& c, const ControlHit& entry, int highlight, int count,
+                      const ItemPolicy& policy);
     WorkEnd workRadio(Dialog& d, Control& c, const ControlHit& entry);
     WorkEnd workCheck(Dialog& d, Control& c, const ControlHit& entry);
     WorkEnd workList(Dialog& d, Control& c, const ControlHit& entry);
