@@ -130,13 +130,19 @@ void Toolkit::openDialog(std::int16_t& positionRow, std::int16_t& positionCol, i
 
 namespace {
 
-Control textControl(ControlKind kind, int row, int col, const std::string& label, int fieldRow,
-                    int fieldCol, int length, int widthLimit, std::string& text) {
+// What every control has: its kind and its label at (row, col).
+Control labelledControl(ControlKind kind, int row, int col, const std::string& label) {
     Control c;
     c.kind = kind;
     c.row = row;
     c.col = col;
     c.label = parseLabel(label);
+    return c;
+}
+
+Control textControl(ControlKind kind, int row, int col, const std::string& label, int fieldRow,
+                    int fieldCol, int length, int widthLimit, std::string& text) {
+    Control c = labelledControl(kind, row, col, label);
     c.fieldRow = fieldRow;
     c.fieldCol = fieldCol;
     c.length = std::max(length, 0);
@@ -147,11 +153,7 @@ Control textControl(ControlKind kind, int row, int col, const std::string& label
 
 Control groupControl(ControlKind kind, int row, int col, const std::string& label, int itemsRow,
                      int itemsCol, const std::string& items, std::int16_t& value) {
-    Control c;
-    c.kind = kind;
-    c.row = row;
-    c.col = col;
-    c.label = parseLabel(label);
+    Control c = labelledControl(kind, row, col, label);
     c.fieldRow = itemsRow;
     c.fieldCol = itemsCol;
     c.items = parseItems(items, maxGroupItems);
@@ -188,20 +190,12 @@ int Toolkit::addHistoryField(int row, int col, const std::string& label, int fie
 }
 
 int Toolkit::addButton(int row, int col, const std::string& label) {
-    Control c;
-    c.kind = ControlKind::Button;
-    c.row = row;
-    c.col = col;
-    c.label = parseLabel(label);
+    Control c = labelledControl(ControlKind::Button, row, col, label);
     return state_->addControl(std::move(c));
 }
 
 int Toolkit::addSwitch(int row, int col, const std::string& label, int rows, int columns) {
-    Control c;
-    c.kind = ControlKind::Switch;
-    c.row = row;
-    c.col = col;
-    c.label = parseLabel(label);
+    Control c = labelledControl(ControlKind::Switch, row, col, label);
     c.areaRows = rows;
     c.areaCols = columns;
     return state_->addControl(std::move(c));
@@ -221,11 +215,7 @@ int Toolkit::addCheckGroup(int row, int col, const std::string& label, int items
 
 int Toolkit::addListBox(int row, int col, const std::string& label, int fieldRow, int fieldCol,
                         int width, std::string& list, std::int16_t& value, int popUp) {
-    Control c;
-    c.kind = ControlKind::List;
-    c.row = row;
-    c.col = col;
-    c.label = parseLabel(label);
+    Control c = labelledControl(ControlKind::List, row, col, label);
     c.fieldRow = fieldRow;
     c.fieldCol = fieldCol;
     c.length = std::max(width, 0);
