@@ -63,6 +63,18 @@ std::optional<fs::path> defaultDataDirectory(const Environment& env) {
     return std::nullopt;
 }
 
+// The distribution floppy holds files only. Its folder may be the parent of
+// the default drives themselves (an install under ~/.local), so nothing is
+// copied but the files at its top, links followed.
+void copyFloppyFiles(const fs::path& distributionDir, const fs::path& drive) {
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(distributionDir, ec)) {
+        std::error_code fileError;
+        if (entry.is_regular_file(fileError))
+            fs::copy_file(entry.path(), drive / entry.path().filename(), fileError);
+    }
+}
+
 // Creates a default drive directory that is not there yet; a new A: gets
 // the distribution floppy's files. A failure leaves the drive not ready.
 void prepareDefaultDrive(char letter, const fs::path& dir,
@@ -73,7 +85,7 @@ void prepareDefaultDrive(char letter, const fs::path& dir,
     if (!fs::create_directories(dir, ec) || ec)
         return;
     if (letter == 'A' && distributionDir)
-        fs::copy(*distributionDir, dir, fs::copy_options::recursive, ec);
+        copyFloppyFiles(*distributionDir, dir);
 }
 
 }  // namespace

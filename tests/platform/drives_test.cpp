@@ -138,6 +138,20 @@ TEST_F(DrivesFromEnvironment, NewDefaultFloppyIsFilledFromTheDistribution) {
     EXPECT_TRUE(program.ok()) << program.message();
 }
 
+// Installed under ~/.local, the distribution folder is ~/.local/share/beacons,
+// the very folder that holds the default drives; its programs are links.
+TEST_F(DrivesFromEnvironment, FloppyFilledFromTheFolderThatHoldsTheDrives) {
+    const fs::path home = tmp_ / "home";
+    const fs::path dist = home / ".local/share/beacons";
+    writeFile(home / ".local/bin/rigset", "#!/bin/sh\n", 0755);
+    writeFile(dist / "BEACON.PAR", "default");
+    fs::create_symlink("../../bin/rigset", dist / "rigset");
+    Drives drives = Drives::fromEnvironment(Environment::fromMap({{"HOME", home.string()}}), dist);
+    EXPECT_EQ(testing::listTree(dist / "A"), (std::set<std::string>{"BEACON.PAR", "rigset"}));
+    EXPECT_FALSE(fs::is_symlink(dist / "A/rigset")) << "the floppy holds a copy, not a link";
+    EXPECT_TRUE(drives.programPath("A:\\RIGSET.EXE").ok());
+}
+
 TEST_F(DrivesFromEnvironment, ExistingDefaultFloppyIsLeftAsItIs) {
     writeFile(tmp_ / "data/beacons/A/OWN.TXT", "mine");
     fromEnv({{"XDG_DATA_HOME", (tmp_ / "data").string()}});
