@@ -66,27 +66,16 @@ void restoreTitleOnSignals() {
 
 // The screen on standard output, telling the signal handler when the title
 // stack holds the user's title.
-class TitleGuardedScreen : public beacons::TextScreen {
+class TitleGuardedScreen : public beacons::StdoutTextScreen {
   public:
-    void clear() override { screen_.clear(); }
-    void moveCursor(int row, int col) override { screen_.moveCursor(row, col); }
-    void write(std::string_view text) override { screen_.write(text); }
-    void endLine() override { screen_.endLine(); }
-    void beep() override { screen_.beep(); }
-    void setCursorVisible(bool visible) override { screen_.setCursorVisible(visible); }
-    void flush() override { screen_.flush(); }
     void pushTitle() override {
-        screen_.pushTitle();
-        titleSaved = screen_.stream() == beacons::ScreenStream::Terminal ? 1 : 0;
+        StdoutTextScreen::pushTitle();
+        titleSaved = stream() == beacons::ScreenStream::Terminal ? 1 : 0;
     }
-    void setTitle(std::string_view cp437) override { screen_.setTitle(cp437); }
     void popTitle() override {
         titleSaved = 0;
-        screen_.popTitle();
+        StdoutTextScreen::popTitle();
     }
-
-  private:
-    beacons::StdoutTextScreen screen_;
 };
 
 }  // namespace
