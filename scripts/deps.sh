@@ -6,7 +6,12 @@ packages=(
     cmake ninja-build g++ pkg-config
     googletest libgtest-dev libgmock-dev
     libvterm-dev faketime libfaketime
-    clang clang-format librsvg2-bin
+    clang clang-format clang-tidy librsvg2-bin
+    # clang's runtime libraries: libFuzzer and the sanitizers the fuzzers link.
+    libclang-rt-dev
+    libhamlib-dev libhamlib-utils
+    libsqlite3-dev sqlite3
+    libfftw3-dev libasound2-dev
     dpkg-dev file
 )
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the warnings-as-errors build, the
 # sanitizer build, the fuzzers for a bounded time, and the format check.
+# JOBS: parallel build and test jobs (default: the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 fuzz_seconds=${FUZZ_SECONDS:-40}
 
 echo "== format check"
