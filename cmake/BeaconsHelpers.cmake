@@ -27,7 +27,9 @@ function(beacons_add_gtest name)
 endfunction()
 
 # beacons_add_fuzzer(NAME SOURCES a.cpp LIBS lib1): a libFuzzer target, built
-# only with BEACONS_FUZZ=ON and clang.
+# only with BEACONS_FUZZ=ON and clang. The libraries it links are instrumented
+# by the top-level BEACONS_FUZZ options; its seed corpus is
+# tests/fuzz/seeds/NAME.
 function(beacons_add_fuzzer name)
     cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
     if(NOT BEACONS_FUZZ)
