@@ -4,7 +4,7 @@
 # The drives live in build/run/, so trying the system never touches your own.
 # For the run, rigsim stands in for a transceiver on COM1: choose COM1 in the
 # transceiver settings to scan it with realistic readings. It is stopped when
-# RIGSET ends; its log is build/run/rigsim.log.
+# RIGSET ends; its log is build/run/rigsim.log, its process id in rigsim.pid.
 #
 # BEACONS_BUILD_DIR: use this existing build tree instead of build/run-tree.
 # BEACONS_RUN_DRIVES: keep the drives A: and C: here instead of build/run.
@@ -39,11 +39,12 @@ trap stop_rigsim EXIT
 
 if [ -z "${BEACONS_COM1:-}" ]; then
     path_file=$drives/rigsim.path
-    rm -f "$path_file"
+    rm -f "$path_file" "$drives/rigsim.pid"
     # Its own session: a Ctrl-C that ends a scan must not end the emulator too.
     setsid "$tree/bin/rigsim" --path-file "$path_file" --log "$drives/rigsim.log" \
         </dev/null >"$drives/rigsim.out" 2>&1 &
     rigsim=$!
+    echo "$rigsim" >"$drives/rigsim.pid"
     for _ in $(seq 100); do
         [ -s "$path_file" ] && break
         kill -0 "$rigsim" 2>/dev/null || break

@@ -5,16 +5,22 @@
 //       COMMAND is the README's run command, started with its drives in the
 //       fresh folder DRIVES: RIGSET comes up on the default beacon list, the
 //       modify path is walked with Esc, "SAVE AND SCAN" starts the simulated
-//       scan, and the saved file equals the distribution's.
+//       scan, and the saved file equals the distribution's. The run's rigsim
+//       is running with RIGSET's COM1 on it, and is gone once the run ends.
 //   first_start_check first-start RIGSET DISTRIBUTION
 //       For an installed package on a fresh account: RIGSET copies the default
 //       parameter file through its recovery path into ~/.local/share/beacons,
 //       shows its menu, and "start of scan" starts a simulated scan.
 
+#include <signal.h>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -83,6 +89,56 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     return true;
 }
 
+std::string firstLine(const std::filesystem::path& file) {
+    std::string text = readBytes(file);
+    return text.substr(0, text.find('\n'));
+}
+
+// The value of NAME in a running process's environment.
+std::optional<std::string> environmentOf(int pid, const std::string& name) {
+    const std::string all = readBytes("/proc/" + std::to_string(pid) + "/environ");
+    const std::string key = name + "=";
+    for (std::size_t at = 0; at < all.size();) {
+        const std::size_t end = std::min(all.find('\0', at), all.size());
+        if (all.compare(at, key.size(), key) == 0)
+            return all.substr(at + key.size(), end - at - key.size());
+        at = end + 1;
+    }
+    return std::nullopt;
+}
+
+// The run command's rigsim: running, and the device that RIGSET (the run
+// command's child) has as COM1. Its process id, or nothing when it is not so.
+std::optional<int> emulatorOnCom1(const std::filesystem::path& drives, int runCommand) {
+    const std::filesystem::path pidFile = drives / "rigsim.pid";
+    const std::filesystem::path pathFile = drives / "rigsim.path";
+    if (!std::filesystem::exists(pidFile) || !std::filesystem::exists(pathFile)) {
+        std::fprintf(stderr, "the run command started no rigsim\n");
+        return std::nullopt;
+    }
+    const int emulator = std::atoi(firstLine(pidFile).c_str());
+    const std::string device = firstLine(pathFile);
+    if (emulator <= 0 || ::kill(emulator, 0) != 0 || !std::filesystem::exists(device)) {
+        std::fprintf(stderr, "rigsim (process %d, device %s) is not running\n", emulator,
+                     device.c_str());
+        return std::nullopt;
+    }
+    const std::string self = std::to_string(runCommand);
+    // The run command's children: rigsim and RIGSET.
+    std::istringstream children(readBytes("/proc/" + self + "/task/" + self + "/children"));
+    std::optional<std::string> com1;
+    for (int child = 0; children >> child;) {
+        if (child != emulator)
+            com1 = environmentOf(child, "BEACONS_COM1");
+    }
+    if (com1 != device) {
+        std::fprintf(stderr, "RIGSET's COM1 is \"%s\", not rigsim's %s\n",
+                     com1 ? com1->c_str() : "(unset)", device.c_str());
+        return std::nullopt;
+    }
+    return emulator;
+}
+
 bool journey(const std::filesystem::path& drives, const std::vector<std::string>& command) {
     std::filesystem::remove_all(drives);
     auto session = start(command, {{"BEACONS_RUN_DRIVES", drives.string()}});
@@ -90,6 +146,8 @@ bool journey(const std::filesystem::path& drives, const std::vector<std::string>
         return false;
     Walk w(*session);
     bool ok = w.see("new parameters or run ?", startTimeout_ms) && w.see("check/modify parameters");
+    const std::optional<int> emulator = ok ? emulatorOnCom1(drives, session->pid()) : std::nullopt;
+    ok = ok && emulator;
     if (ok) {
         w.key(VTERM_KEY_ENTER);
         ok = w.see("callsign and location of beacons") && w.see("4U1UN") && w.see("New York") &&
@@ -113,6 +171,12 @@ bool journey(const std::filesystem::path& drives, const std::vector<std::string>
         ok = w.seeScanStart();
     }
     ok = w.stop() && ok;
+    if (emulator && ::kill(*emulator, 0) == 0) {
+        std::fprintf(stderr, "rigsim (process %d) still runs after the run command ended\n",
+                     *emulator);
+        ::kill(*emulator, SIGTERM);
+        ok = false;
+    }
     // Nothing was changed, so the saved file is the distribution's.
     return ok && sameFile(drives / "C" / "BEACON.PAR", drives / "A" / "BEACON.PAR");
 }
