@@ -198,8 +198,9 @@ Status runSlot(Scan& scan, std::size_t band, std::size_t beacon, std::string& ta
     const int signal = signalValue(cutSamples(*signalReply));
 
     const std::string timeStamp = formatTimeOfDay(scan.clock.timeOfDay_s());
-    std::string entry = entryFirstPart(scan.params.callsign[beacon], scan.params.location[beacon],
-                           frequencyField(scan.commands.tuneCommand[band]), timeStamp, signal);
+    std::string entry =
+        entryFirstPart(scan.params.callsign[beacon], scan.params.location[beacon],
+                       frequencyField(scan.commands.tuneCommand[band]), timeStamp, signal);
     scan.screen.write(entry);
     scan.screen.flush();
 

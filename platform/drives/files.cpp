@@ -198,9 +198,9 @@ Status writeReplacing(const fs::path& path, std::string_view bytes,
         if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode))
             return writeDirectly(path, bytes, false);
         if (!S_ISREG(st.st_mode))
-            return Status::failure("Cannot write " + path.string() +
-                                   (S_ISDIR(st.st_mode) ? ": it is a directory"
-                                                        : ": it is not a regular file"));
+            return Status::failure(
+                "Cannot write " + path.string() +
+                (S_ISDIR(st.st_mode) ? ": it is a directory" : ": it is not a regular file"));
         if (writeProtected(path, st))
             return Status::failure("Cannot write " + path.string() + ": it is write-protected");
         if (namesAnOpenFile(path))
@@ -239,8 +239,9 @@ FileRead readTextFile(const fs::path& path, std::size_t limit_bytes) {
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        result.message = "Cannot read " + path.string() +
-                         (S_ISDIR(st.st_mode) ? ": it is a directory" : ": it is not a regular file");
+        result.message =
+            "Cannot read " + path.string() +
+            (S_ISDIR(st.st_mode) ? ": it is a directory" : ": it is not a regular file");
         return result;
     }
     // One byte more than the limit tells a file at the limit from a longer one.

@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -122,7 +122,9 @@ bool findsProgram(const std::string& name, const std::string& searchPath) {
 class CommandPrinter : public Printer {
   public:
     CommandPrinter(std::string commandLine, PrinterLimits limits)
-        : commandLine_(std::move(commandLine)), words_(splitOnBlanks(commandLine_)), limits_(limits) {}
+        : commandLine_(std::move(commandLine)),
+          words_(splitOnBlanks(commandLine_)),
+          limits_(limits) {}
     ~CommandPrinter() override { (void)finish(); }
 
     Status print(std::string_view bytes) override {
@@ -178,9 +180,9 @@ class CommandPrinter : public Printer {
                 ::kill(child_, SIGKILL);
                 while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
                 }
-                return remember(Status::failure("Printer command " + name() +
-                                                " did not end within " +
-                                                seconds(limits_.commandEnd_ms) + " and was stopped"));
+                return remember(
+                    Status::failure("Printer command " + name() + " did not end within " +
+                                    seconds(limits_.commandEnd_ms) + " and was stopped"));
             }
             pauseBriefly();
         }
@@ -302,7 +304,8 @@ class DevicePrinter : public Printer {
             return Status::failure("Printer " + path_ + ": nothing reads from it");
         if (errno != ENOENT)
             return failure("Cannot open printer", errno);
-        std::string dir = path_.substr(0, path_.rfind('/') == std::string::npos ? 0 : path_.rfind('/'));
+        std::string dir =
+            path_.substr(0, path_.rfind('/') == std::string::npos ? 0 : path_.rfind('/'));
         if (dir.empty())
             dir = path_.front() == '/' ? "/" : ".";
         if (::access(dir.c_str(), W_OK) != 0)

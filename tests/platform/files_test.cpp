@@ -1,9 +1,9 @@
 #include "platform/drives/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,7 +117,7 @@ TEST_F(Files, AtomicWriteThroughALinkReplacesTheTargetAndKeepsTheLink) {
     fs::create_directories(tmp_ / "C");
     fs::create_symlink("../dotfiles/BEACON.PAR", tmp_ / "C/BEACON.PAR");
     fs::create_symlink(tmp_ / "C/BEACON.PAR", tmp_ / "C/AGAIN.PAR");  // a link to a link
-    fs::create_symlink("../dotfiles/NEW.TXT", tmp_ / "C/NEW.TXT");     // to a file not there yet
+    fs::create_symlink("../dotfiles/NEW.TXT", tmp_ / "C/NEW.TXT");    // to a file not there yet
 
     ASSERT_TRUE(writeFileAtomically(tmp_ / "C/AGAIN.PAR", "new"));
     ASSERT_TRUE(writeFileAtomically(tmp_ / "C/NEW.TXT", "made"));
@@ -203,10 +203,10 @@ TEST_F(Files, TextFileReadRefusesWhatIsNotARegularFileOfSensibleSize) {
         bool ok;
         const char* inMessage;
     };
-    for (const Case& c : {Case{"fifo", false, "not a regular file"},
-                          Case{"zero", false, "not a regular file"},
-                          Case{"dir", false, "directory"}, Case{"long", false, "64 KB"},
-                          Case{"full", true, ""}, Case{"link", true, ""}}) {
+    for (const Case& c :
+         {Case{"fifo", false, "not a regular file"}, Case{"zero", false, "not a regular file"},
+          Case{"dir", false, "directory"}, Case{"long", false, "64 KB"}, Case{"full", true, ""},
+          Case{"link", true, ""}}) {
         const FileRead read = readTextFile(tmp_ / c.name);
         EXPECT_EQ(read.ok, c.ok) << c.name;
         EXPECT_NE(read.message.find(c.inMessage), std::string::npos) << read.message;

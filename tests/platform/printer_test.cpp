@@ -152,11 +152,11 @@ TEST_F(PrinterTest, CheckTellsAPrinterThatCannotWorkAndPrintsNothing) {
         std::string setting;  // "@" stands for the test directory
         bool works;
     };
-    for (const Case& c : {Case{"|no-such-print-command -P x", false}, Case{"|  ", false},
-                          Case{"|@/not-there", false}, Case{"|sh -c true", true},
-                          Case{"@/none/lp0", false}, Case{"@/fifo", false},
-                          Case{"@/printout", true}, Case{"@/new-printout", true},
-                          Case{"/dev/null", true}}) {
+    for (const Case& c :
+         {Case{"|no-such-print-command -P x", false}, Case{"|  ", false},
+          Case{"|@/not-there", false}, Case{"|sh -c true", true}, Case{"@/none/lp0", false},
+          Case{"@/fifo", false}, Case{"@/printout", true}, Case{"@/new-printout", true},
+          Case{"/dev/null", true}}) {
         std::string setting = c.setting;
         if (auto at = setting.find('@'); at != std::string::npos)
             setting.replace(at, 1, tmp_.path().string());

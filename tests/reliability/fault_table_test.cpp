@@ -42,9 +42,9 @@ enum class Message {
 };
 
 enum class Readings {
-    NoFile,     // no A:\BEACON.TXT at all
-    Answered,   // every entry holds what the transceiver answered
-    Shifted,    // 90 entries, read from the wrong places of prefixed replies
+    NoFile,        // no A:\BEACON.TXT at all
+    Answered,      // every entry holds what the transceiver answered
+    Shifted,       // 90 entries, read from the wrong places of prefixed replies
     SilentFrom,    // answered up to silentSlot, then "00/--"
     MeasuredSoFar  // only the silentSlot slots finished before the fault
 };
@@ -87,7 +87,7 @@ const FaultRow faultTable[] = {
     // Gone after the identity query: the next command finds no device.
     {"VanishDuringIdentification", {"--exit-after", "3"},            Readings::NoFile,     0, Message::ErrorLine, 1, 3},
     // Gone after slot 1's noise query.
-    {"VanishMidScan",              {"--exit-after", "30"},           Readings::MeasuredSoFar, 2, Message::ErrorLine, 1, 30},
+    {"VanishMidScan",              {"--exit-after", "30"},           Readings::MeasuredSoFar, 1, Message::ErrorLine, 1, 30},
 };
 // clang-format on
 

@@ -134,8 +134,8 @@ TEST_P(ResultOutputNothing, NeitherPrinterNorDriveA) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, ResultOutputNothing,
-                         ::testing::Values("1", "", "0", " 2", "4 ", " 6 ", " 3", "3 ", "5 ",
-                                           "07", "37", "8"));
+                         ::testing::Values("1", "", "0", " 2", "4 ", " 6 ", " 3", "3 ", "5 ", "07",
+                                           "37", "8"));
 
 TEST_F(ResultOutput, MissingDriveAStillGetsThePrintout) {
     const Drives noDriveA{{}};

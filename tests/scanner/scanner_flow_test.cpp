@@ -171,8 +171,10 @@ INSTANTIATE_TEST_SUITE_P(
         // "screen only" unticked: each box gives its output.
         FlowCase{.name = "HardcopyBox", .outputChoice = "2", .printedLines = 90},
         FlowCase{.name = "FileBox", .outputChoice = "4", .fileLines = 90},
-        FlowCase{
-            .name = "HardcopyAndFileBoxes", .outputChoice = "6", .fileLines = 90, .printedLines = 90},
+        FlowCase{.name = "HardcopyAndFileBoxes",
+                 .outputChoice = "6",
+                 .fileLines = 90,
+                 .printedLines = 90},
         FlowCase{.name = "BlanksAroundTheDigit", .outputChoice = " 6"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -287,13 +289,14 @@ class VanishingPorts : public SerialPorts {
 
 TEST_F(ScanCutShort, ATransceiverThatGoesAwayKeepsTheEntriesMeasuredSoFar) {
     writeParameters("1");
-    testing::FakeSerialPorts transceiver{clock, [](const std::string& bytes, double) {
-                                             if (bytes == "ID;\r")
-                                                 return std::vector<testing::Reply>{{0.05, "ID015;"}};
-                                             if (bytes == "SM;\r")
-                                                 return std::vector<testing::Reply>{{0.01, "SM0012;"}};
-                                             return std::vector<testing::Reply>{};
-                                         }};
+    testing::FakeSerialPorts transceiver{
+        clock, [](const std::string& bytes, double) {
+            if (bytes == "ID;\r")
+                return std::vector<testing::Reply>{{0.05, "ID015;"}};
+            if (bytes == "SM;\r")
+                return std::vector<testing::Reply>{{0.01, "SM0012;"}};
+            return std::vector<testing::Reply>{};
+        }};
     // One opening identifies; then a tuning and two per slot: 20 whole slots.
     VanishingPorts ports(transceiver, 1 + 1 + 2 * 20 + 1);
     ScannerPlatform platform{drives, screen, clock, ports, commands, printer};
