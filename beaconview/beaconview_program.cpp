@@ -34,7 +34,7 @@ Result<Source> locateSource(const Options& options, const Drives& drives) {
 }
 
 Result<ResultGrid> readGrid(const Source& source) {
-    const FileRead read = readWholeFile(source.hostPath);
+    const FileRead read = readTextFile(source.hostPath);
     if (!read.ok)
         return Status::failure(
             printableName(source.named ? read.message : source.shownName + ": " + read.message));

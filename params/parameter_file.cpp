@@ -152,7 +152,7 @@ ParameterFileRead readParameterFile(const Drives& drives, ParameterSet& params) 
     if (!path)
         return {ParameterReadOutcome::Failed, "Cannot read " + name + ": " + path.message()};
 
-    FileRead file = readWholeFile(*path);
+    FileRead file = readTextFile(*path);
     if (!file.ok) {
         if (file.failure == ReadFailure::Missing)
             return {ParameterReadOutcome::Missing, name + " not found"};

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/clock/system_clock.h"
@@ -40,21 +41,60 @@ constexpr const char* usage =
 // the terminal's title stack). A signal handler can read nothing else.
 volatile std::sig_atomic_t titleSaved = 0;
 
-// Ctrl-C, a hangup or SIGTERM during the scan: put the user's title back,
-// then let the signal end the program as it would have. Only write(2) and
-// raise(3), both async-signal-safe.
+// Set while the scan answers a stop signal itself, and then the signal that
+// asked it to stop: the scan ends at its next step and keeps its entries.
+volatile std::sig_atomic_t scanListening = 0;
+volatile std::sig_atomic_t stopSignal = 0;
+
+// Ctrl-C, a hangup or SIGTERM: during the scan (the first one) a request to
+// stop; otherwise put the user's title back, then let the signal end the
+// program as it would have. Only write(2), signal(2) and raise(3), all
+// async-signal-safe.
 extern "C" void restoreTitleAndEnd(int sig) {
+    if (scanListening != 0 && stopSignal == 0) {
+        stopSignal = sig;
+        return;
+    }
     if (titleSaved != 0 &&
         ::write(1, beacons::popTitleSequence.data(), beacons::popTitleSequence.size()) < 0) {
         // nothing left to do about a terminal that is gone
     }
-    ::raise(sig);  // SA_RESETHAND put the default action back
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);  // delivered, with the default action, when the handler returns
+}
+
+class SignalStop : public beacons::StopRequest {
+  public:
+    void listen(bool on) override { scanListening = on ? 1 : 0; }
+    std::string requested() const override {
+        switch (stopSignal) {
+            case 0:
+                return {};
+            case SIGINT:
+                return "SIGINT";
+            case SIGTERM:
+                return "SIGTERM";
+            case SIGHUP:
+                return "SIGHUP";
+            default:
+                return "signal " + std::to_string(stopSignal);
+        }
+    }
+};
+
+// A scan stopped by a signal ends as that signal would have ended it, once
+// its entries are out and its error line is written.
+void endByTheStopSignal() {
+    if (stopSignal == 0)
+        return;
+    std::signal(stopSignal, SIG_DFL);
+    ::raise(stopSignal);
 }
 
 void restoreTitleOnSignals() {
     struct sigaction action {};
     action.sa_handler = restoreTitleAndEnd;
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = 0;  // no SA_RESTART: a stop ends the sleep it interrupts
     sigemptyset(&action.sa_mask);
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction old {};
@@ -93,6 +133,8 @@ int main(int argc, char** argv) {
     TitleGuardedScreen screen;
     restoreTitleOnSignals();
     SystemClock clock;
+    clock.endSleepsWhenSet(&stopSignal);
+    SignalStop stop;
     SystemClockSetter clockSetter;
     PosixSerialPorts serialPorts(environment);
     std::unique_ptr<Printer> printer = makeLpt1(environment);
@@ -101,7 +143,7 @@ int main(int argc, char** argv) {
     DosCommandProcessor commands(drives, screen, runner, lineInput, clock, clockSetter,
                                  ownDirectory(), searchPathFrom(environment));
 
-    ScannerPlatform platform{drives, screen, clock, serialPorts, commands, *printer};
+    ScannerPlatform platform{drives, screen, clock, serialPorts, commands, *printer, &stop};
     const ScannerOutcome outcome = runScanner(platform);
 
     // The screen output is complete and the cursor shown before the error line.
@@ -109,5 +151,6 @@ int main(int argc, char** argv) {
     screen.flush();
     if (!outcome.errorLine.empty())
         std::cerr << "beacons: " << outcome.errorLine << std::endl;
+    endByTheStopSignal();
     return static_cast<int>(outcome.exit);
 }

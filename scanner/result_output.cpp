@@ -1,6 +1,6 @@
 #include "scanner/result_output.h"
 
-#include <memory>
+#include <algorithm>
 
 #include "platform/drives/files.h"
 
@@ -15,11 +15,11 @@ struct Destinations {
 
 // Exact text comparison: " 3" or "3 " is none of the choices.
 Destinations destinationsFor(const std::string& outputChoice) {
-    if (outputChoice == "3")
+    if (outputChoice == "2" || outputChoice == "3")
         return {true, false};
-    if (outputChoice == "5")
+    if (outputChoice == "4" || outputChoice == "5")
         return {false, true};
-    if (outputChoice == "7")
+    if (outputChoice == "6" || outputChoice == "7")
         return {true, true};
     return {};
 }
@@ -31,71 +31,63 @@ Status printerFailure(const Status& s) {
     return Status::failure("Cannot print the results on " + printerName + ": " + s.message());
 }
 
-Status fileFailure(const std::string& what, const std::string& detail) {
-    return Status::failure("Cannot " + what + " " + fileName + ": " + detail);
+Status fileFailure(const std::string& detail) {
+    return Status::failure("Cannot write " + fileName + ": " + detail);
 }
 
-Result<std::unique_ptr<OutputFile>> createResultFile(const Drives& drives) {
+const std::string& entryAt(const ResultTable& table, std::size_t n) {
+    return table[n / beaconCount][n % beaconCount];
+}
+
+// Every entry to the printer, stopping at its first fault; the job is ended
+// either way.
+Status printEntries(const ResultTable& table, std::size_t entryCount, Printer& printer) {
+    Status status = Status::success();
+    for (std::size_t n = 0; n < entryCount && status; ++n)
+        status = printer.print(entryAt(table, n) + "\r\n");
+    Status finished = printer.finish();
+    if (!status)
+        return printerFailure(status);
+    if (!finished)
+        return printerFailure(finished);
+    return Status::success();
+}
+
+Status writeResultFile(const ResultTable& table, std::size_t entryCount, const Drives& drives) {
     Result<std::filesystem::path> path = drives.hostPath(resultFilePath);
     if (!path)
-        return fileFailure("create", path.message());
-    Result<std::unique_ptr<OutputFile>> file = OutputFile::create(*path);
-    if (!file)
-        return fileFailure("create", file.message());
-    return file;
-}
-
-// Sends every entry to the open destinations, the printer always a line
-// ahead of the file; stops at the first failure.
-Status writeEntries(const ResultTable& table, Printer* printer, OutputFile* file) {
-    for (const auto& band : table) {
-        for (const std::string& entry : band) {
-            if (printer != nullptr) {
-                if (Status s = printer->print(entry + "\r\n"); !s)
-                    return printerFailure(s);
-            }
-            if (file != nullptr) {
-                if (Status s = file->write("\"" + entry + "\"\r\n"); !s)
-                    return fileFailure("write", s.message());
-            }
-        }
-    }
+        return fileFailure(path.message());
+    std::string bytes;
+    for (std::size_t n = 0; n < entryCount; ++n)
+        bytes += "\"" + entryAt(table, n) + "\"\r\n";
+    if (Status written = writeFileAtomically(*path, bytes); !written)
+        return fileFailure(written.message());
     return Status::success();
 }
 
 }  // namespace
 
+bool choicePrints(const std::string& outputChoice) {
+    return destinationsFor(outputChoice).printer;
+}
+
+std::size_t measuredEntries(const ResultTable& table) {
+    std::size_t n = 0;
+    while (n < allEntries && !entryAt(table, n).empty())
+        ++n;
+    return n;
+}
+
 Status outputResults(const ResultTable& table, const std::string& outputChoice, Printer& printer,
-                     const Drives& drives) {
+                     const Drives& drives, std::size_t entryCount) {
     const Destinations to = destinationsFor(outputChoice);
-    if (!to.printer && !to.file)
-        return Status::success();
-
-    // The file is created before anything is printed, so a missing disk
-    // stops the output before the first printed line.
-    std::unique_ptr<OutputFile> file;
-    if (to.file) {
-        Result<std::unique_ptr<OutputFile>> created = createResultFile(drives);
-        if (!created)
-            return created.status();
-        file = std::move(*created);
-    }
-
-    Status status = writeEntries(table, to.printer ? &printer : nullptr, file.get());
-
-    // Both are closed even after a failure, so what was written is kept;
-    // the first failure is the one reported.
-    if (to.printer) {
-        Status finished = printer.finish();
-        if (status && !finished)
-            status = printerFailure(finished);
-    }
-    if (file) {
-        Status closed = file->close();
-        if (status && !closed)
-            status = fileFailure("write", closed.message());
-    }
-    return status;
+    entryCount = std::min(entryCount, allEntries);
+    // Each output runs whatever became of the other; both failures are told.
+    Status printed = to.printer ? printEntries(table, entryCount, printer) : Status::success();
+    Status filed = to.file ? writeResultFile(table, entryCount, drives) : Status::success();
+    if (!printed && !filed)
+        return Status::failure(printed.message() + "; " + filed.message());
+    return printed ? filed : printed;
 }
 
 }  // namespace beacons

@@ -1,8 +1,11 @@
 #pragma once
 // The output stage: the result table to the printer and/or a:\BEACON.TXT,
-// chosen by the outputChoice text ("1" screen only, "3" printer, "5" file,
-// "7" both; every other text, blanks included, outputs nothing).
+// chosen by the outputChoice text, the sum of the editor's boxes (screen
+// only 1, hardcopy 2, ASCII-file 4): "2" and "3" print, "4" and "5" write
+// the file, "6" and "7" do both; every other text, blanks included, outputs
+// nothing beyond the screen.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,11 +17,20 @@
 namespace beacons {
 
 inline constexpr std::string_view resultFilePath = "a:\\BEACON.TXT";
+inline constexpr std::size_t allEntries = bandCount * beaconCount;
 
-// Walks the table band by band, beacon 1 to 18 within a band. The first
-// failing write ends the output with a message naming the printer or the
-// file; entries already written stay written.
+// Whether the choice includes the printed result.
+bool choicePrints(const std::string& outputChoice);
+
+// The entries measured, in output order: a scan fills the table in that
+// order and leaves every entry it did not finish empty.
+std::size_t measuredEntries(const ResultTable& table);
+
+// Walks the first entryCount entries band by band, beacon 1 to 18 within a
+// band. The file is written whole or not at all (an older one stays until
+// the new one is complete); a failing printer never costs the file, nor a
+// failing file the printout. Failures name the printer or the file.
 Status outputResults(const ResultTable& table, const std::string& outputChoice, Printer& printer,
-                     const Drives& drives);
+                     const Drives& drives, std::size_t entryCount = allEntries);
 
 }  // namespace beacons

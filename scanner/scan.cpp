@@ -37,7 +37,17 @@ struct Scan {
     TextScreen& screen;
     Clock& clock;
     bool simulate = false;
+    StopRequest* stop = nullptr;
 };
+
+// Non-empty when the scan must end: what asked for it.
+std::string stopReason(const Scan& scan) {
+    return scan.stop != nullptr ? scan.stop->requested() : std::string();
+}
+
+Status stoppedBy(const std::string& reason) {
+    return Status::failure("The scan was stopped by " + reason);
+}
 
 void showStartMessage(TextScreen& screen) {
     screen.clear();
@@ -58,11 +68,15 @@ void showCountdown(TextScreen& screen, long secondsToGo) {
 
 // Counts down to the next whole third minute, rewriting the row once a second
 // and sleeping in between.
-void waitForCycleStart(TextScreen& screen, Clock& clock) {
+Status waitForCycleStart(Scan& scan) {
+    TextScreen& screen = scan.screen;
+    Clock& clock = scan.clock;
     long shown = -1;
     for (;;) {
+        if (const std::string reason = stopReason(scan); !reason.empty())
+            return stoppedBy(reason);
         if (wholeSecondsOfDay(clock) % cycleSeconds == 0)
-            return;
+            return Status::success();
         const double mono_s = clock.monotonic_s();
         const double tod_s = clock.timeOfDay_s();
         const long whole = static_cast<long>(std::floor(tod_s));
@@ -163,7 +177,9 @@ Result<std::optional<std::string>> readNoise(Scan& scan) {
     return reply;
 }
 
-Status runSlot(Scan& scan, std::size_t band, std::size_t beacon, std::string& entry) {
+// A slot is given up when a stop comes during it: an entry whose waits were
+// cut short did not measure what it would claim.
+Status runSlot(Scan& scan, std::size_t band, std::size_t beacon, std::string& tableEntry) {
     scan.screen.setTitle(scanProgressTitle(band, beacon, scan.params.callsign[beacon]));
     if (beacon == 0) {
         if (band > 0)
@@ -177,27 +193,31 @@ Status runSlot(Scan& scan, std::size_t band, std::size_t beacon, std::string& en
     Result<std::string> signalReply = readSignal(scan);
     if (!signalReply)
         return signalReply.status();
+    if (const std::string reason = stopReason(scan); !reason.empty())
+        return stoppedBy(reason);
     const int signal = signalValue(cutSamples(*signalReply));
 
     const std::string timeStamp = formatTimeOfDay(scan.clock.timeOfDay_s());
-    entry = entryFirstPart(scan.params.callsign[beacon], scan.params.location[beacon],
-                           frequencyField(scan.commands.tuneCommand[band]), timeStamp, signal);
+    std::string entry =
+        entryFirstPart(scan.params.callsign[beacon], scan.params.location[beacon],
+                       frequencyField(scan.commands.tuneCommand[band]), timeStamp, signal);
     scan.screen.write(entry);
     scan.screen.flush();
 
     waitFromWholeSecondMark(scan.clock, noiseDelaySeconds, Elapsed::MoreThan);
     Result<std::optional<std::string>> noiseReply = readNoise(scan);
-    if (!noiseReply) {
+    const std::string reason = stopReason(scan);
+    if (!noiseReply || !reason.empty()) {
         // The half-written entry ends here, so the error line gets its own.
         scan.screen.endLine();
         scan.screen.flush();
-        return noiseReply.status();
+        return noiseReply ? stoppedBy(reason) : noiseReply.status();
     }
     const std::string noise = *noiseReply ? noiseText(**noiseReply) : noReplyText;
     scan.screen.write(noise);
     scan.screen.endLine();
     scan.screen.flush();
-    entry += noise;
+    tableEntry = entry + noise;
 
     // A slot that overran the boundary by a second or more ends at the next
     // one: later slots stay late, nothing catches up.
@@ -218,17 +238,41 @@ class ProgressTitle {
     TextScreen& screen_;
 };
 
+// While the scan runs, a stop signal is a request it answers, not the end.
+class ListeningForStop {
+  public:
+    explicit ListeningForStop(StopRequest* stop) : stop_(stop) {
+        if (stop_ != nullptr)
+            stop_->listen(true);
+    }
+    ~ListeningForStop() {
+        if (stop_ != nullptr)
+            stop_->listen(false);
+    }
+    ListeningForStop(const ListeningForStop&) = delete;
+    ListeningForStop& operator=(const ListeningForStop&) = delete;
+
+  private:
+    StopRequest* stop_;
+};
+
 }  // namespace
 
 Status runScan(const ParameterSet& params, const TransceiverCommands& commands, SerialLink& link,
-               TextScreen& screen, Clock& clock, ResultTable& table) {
-    Scan scan{params, commands, link, screen, clock, isSimulation(params)};
+               TextScreen& screen, Clock& clock, ResultTable& table, const ScanOptions& options) {
+    Scan scan{params, commands, link, screen, clock, isSimulation(params), options.stop};
+    const ListeningForStop listening(options.stop);
     showStartMessage(screen);
-    waitForCycleStart(screen, clock);
+    if (!options.notice.empty())
+        screen.showNotice(noticeRow, options.notice);
+    if (Status started = waitForCycleStart(scan); !started)
+        return started;
     showSuccessMessage(screen);
     const ProgressTitle title(screen);
     for (std::size_t band = 0; band < bandCount; ++band) {
         for (std::size_t beacon = 0; beacon < beaconCount; ++beacon) {
+            if (const std::string reason = stopReason(scan); !reason.empty())
+                return stoppedBy(reason);
             if (Status s = runSlot(scan, band, beacon, table[band][beacon]); !s)
                 return s;
         }

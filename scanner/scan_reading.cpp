@@ -65,9 +65,10 @@ std::string noiseText(std::string_view noiseReply) {
 }
 
 std::string frequencyField(std::string_view tuneCommand) {
+    // Of a short text, "their last three" may overlap the first two.
     const std::string_view digits = clippedPart(tuneCommand, 5, 5);
-    return std::string(digits.substr(0, 2)) + "." + std::string(clippedPart(digits, 2, 3)) + " " +
-           "MHz ";
+    const std::string_view lastThree = digits.substr(digits.size() > 3 ? digits.size() - 3 : 0);
+    return std::string(digits.substr(0, 2)) + "." + std::string(lastThree) + " " + "MHz ";
 }
 
 std::string entryFirstPart(std::string_view callsign, std::string_view location,

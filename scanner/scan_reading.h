@@ -32,7 +32,8 @@ std::string twoDigits(int value);
 // front of a single character left.
 std::string noiseText(std::string_view noiseReply);
 
-// Characters 6 to 10 of the tuning command as "dd.ddd" + " " + "MHz ".
+// Characters 6 to 10 of the tuning command (fewer when it is short): their
+// first two, ".", their last three, then " " and "MHz ".
 std::string frequencyField(std::string_view tuneCommand);
 
 // The entry up to and including "/": the noise text is appended later.

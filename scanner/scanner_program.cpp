@@ -41,14 +41,34 @@ ScannerOutcome runScanner(ScannerPlatform& platform) {
     if (*clockStep == ClockStepOutcome::ProgramEnds)
         return {ScannerExit::OwnClockMethod, {}};
 
-    ResultTable table;
-    if (Status scanned = runScan(params, commands, link, platform.screen, platform.clock, table);
-        !scanned)
-        return failed(scanned);
+    const std::string& outputChoice = params.setting(Setting::outputChoice);
+    ScanOptions options;
+    options.stop = platform.stop;
+    // A printer that cannot work is told now, not after 16 minutes; the scan
+    // runs all the same and the file is still written.
+    if (choicePrints(outputChoice)) {
+        if (Status ready = platform.printer.check(); !ready)
+            options.notice = ("Warning: " + ready.message() + ". The printout will fail.")
+                                 .substr(0, noticeLimit_chars);
+    }
 
-    if (Status output = outputResults(table, params.setting(Setting::outputChoice),
-                                      platform.printer, platform.drives);
-        !output)
+    ResultTable table;
+    const Status scanned =
+        runScan(params, commands, link, platform.screen, platform.clock, table, options);
+    // A scan that cannot go on still keeps what it measured.
+    const std::size_t measured = measuredEntries(table);
+    if (!scanned && measured == 0)
+        return failed(scanned);
+    const Status output =
+        outputResults(table, outputChoice, platform.printer, platform.drives, measured);
+    if (!scanned) {
+        std::string line = scanned.message() + " (" + std::to_string(measured) + " of " +
+                           std::to_string(allEntries) + " entries measured)";
+        if (!output)
+            line += "; " + output.message();
+        return {ScannerExit::Failure, line};
+    }
+    if (!output)
         return failed(output);
     return {};
 }

@@ -7,6 +7,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/command/command_processor.h"
+#include "platform/common/stop_request.h"
 #include "platform/drives/drives.h"
 #include "platform/printer/printer.h"
 #include "platform/serial/serial_port.h"
@@ -22,12 +23,14 @@ struct ScannerPlatform {
     SerialPorts& serialPorts;
     CommandProcessor& commands;
     Printer& printer;
+    // Stop signals, heard while the scan runs; none in most tests.
+    StopRequest* stop = nullptr;
 };
 
 // The program's exit status.
 enum class ScannerExit : int {
     Normal = 0,
-    Failure = 1,             // file, port, printer or result file: see errorLine
+    Failure = 1,             // file, port, printer, result file or a stop: see errorLine
     TransceiverRefused = 2,  // wrong or missing transceiver, reported on the screen
     OwnClockMethod = 3,      // "Missing subprogram <MYTIMESET>" on the screen
 };

@@ -3,6 +3,8 @@
 // elapsed time from the monotonic clock. Only plain libc calls are used, so
 // libfaketime can speed a whole run up.
 
+#include <csignal>
+
 #include "platform/clock/clock.h"
 
 namespace beacons {
@@ -19,6 +21,13 @@ class SystemClock : public Clock {
     // Relative sleeps in a loop (libfaketime scales relative sleeps, and a
     // signal only shortens one round).
     void sleepUntilMonotonic(double target_s) override;
+
+    // A signal handler that sets this flag (non-zero) also ends every sleep,
+    // the one it interrupted and all later ones, so a stop is seen at once.
+    void endSleepsWhenSet(const volatile std::sig_atomic_t* flag) { endSleeps_ = flag; }
+
+  private:
+    const volatile std::sig_atomic_t* endSleeps_ = nullptr;
 };
 
 // Sets CLOCK_REALTIME to a time of day, keeping today's local date.

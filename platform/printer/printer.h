@@ -21,8 +21,20 @@ class Printer {
     // Ends the print job: closes the device or the command's input and, for a
     // command, waits for it and reports a non-zero exit as a failure.
     virtual Status finish() = 0;
+    // Tells, printing nothing, whether the printer can work at all: the
+    // command can be found, the device or file can be opened. A scan checks
+    // before it starts, so a user hears of it before waiting 16 minutes.
+    virtual Status check() { return Status::success(); }
 };
 
-std::unique_ptr<Printer> makeLpt1(const Environment& env);
+// How long a printer may take: one that accepts nothing for noProgress_ms
+// (a FIFO nobody reads, a device that is offline) has failed, and a print
+// command still running commandEnd_ms after its input ended is stopped.
+struct PrinterLimits {
+    int noProgress_ms = 30000;
+    int commandEnd_ms = 30000;
+};
+
+std::unique_ptr<Printer> makeLpt1(const Environment& env, PrinterLimits limits = {});
 
 }  // namespace beacons

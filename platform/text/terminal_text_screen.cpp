@@ -137,6 +137,19 @@ void TerminalTextScreen::startNewPlainLine() {
     ++row_;
 }
 
+void StdoutTextScreen::showNotice(int row, std::string_view cp437) {
+    if (stream() == ScreenStream::Terminal) {
+        TextScreen::showNotice(row, cp437);
+        return;
+    }
+    // No control byte of a setting reaches the terminal standard error may be.
+    std::string line;
+    for (char c : cp437)
+        line += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+    screen_.flush();
+    errorSink_.writeBytes(line + "\n");
+}
+
 StdoutTextScreen::StdoutTextScreen()
     : screen_(sink_, ::isatty(1) == 1 ? ScreenStream::Terminal : ScreenStream::Plain) {}
 

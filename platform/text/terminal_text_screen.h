@@ -73,10 +73,12 @@ class StdoutTextScreen : public TextScreen {
     void pushTitle() override { screen_.pushTitle(); }
     void setTitle(std::string_view cp437) override { screen_.setTitle(cp437); }
     void popTitle() override { screen_.popTitle(); }
+    void showNotice(int row, std::string_view cp437) override;
     ScreenStream stream() const { return screen_.stream(); }
 
   private:
     FdByteSink sink_{1};
+    FdByteSink errorSink_{2};
     TerminalTextScreen screen_;
 };
 

@@ -28,6 +28,15 @@ class TextScreen {
     virtual void pushTitle() {}
     virtual void setTitle(std::string_view cp437) { (void)cp437; }
     virtual void popTitle() {}
+
+    // A warning beyond the program's own screens, on a free row (column 2)
+    // of a terminal; a screen that is no terminal sends it to standard error.
+    virtual void showNotice(int row, std::string_view cp437) {
+        moveCursor(row, 2);
+        write(cp437);
+        endLine();
+        flush();
+    }
 };
 
 }  // namespace beacons

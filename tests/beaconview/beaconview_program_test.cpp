@@ -4,7 +4,10 @@
 
 #include "beaconview/beaconview_program.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/beaconview/result_fixture.h"
 #include "tests/platform/temp_dir.h"
@@ -73,6 +76,44 @@ TEST_F(BeaconviewProgram, WritesThePictureToAFileOrStdout) {
     const ViewRun toStdout = run({(dir / "r.txt").string(), "--svg", "-"});
     EXPECT_EQ(toStdout.outcome.exitStatus, 0);
     EXPECT_EQ(toStdout.out, svg);
+}
+
+// The picture's path is written as what it is: a link's target is replaced
+// and the link stays, a device or FIFO is written into, never replaced.
+TEST_F(BeaconviewProgram, PictureGoesWherePathLeads) {
+    testing::writeFile(dir / "r.txt", fixtureFile());
+    const std::string result = (dir / "r.txt").string();
+    testing::writeFile(dir / "pictures/grid.svg", "old");
+    std::filesystem::create_symlink(dir / "pictures/grid.svg", dir / "link.svg");
+    std::filesystem::create_symlink("/dev/null", dir / "null.svg");
+    const std::filesystem::path fifo = dir / "fifo.svg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    EXPECT_EQ(run({"--svg", (dir / "link.svg").string(), result}).outcome.exitStatus, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.svg"));
+    EXPECT_EQ(testing::readBytes(dir / "pictures/grid.svg").rfind("<?xml", 0), 0u);
+
+    EXPECT_EQ(run({"--svg", (dir / "null.svg").string(), result}).outcome.exitStatus, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "null.svg"));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+
+    const ViewRun unread = run({"--svg", fifo.string(), result});
+    EXPECT_EQ(unread.outcome.exitStatus, 1);
+    EXPECT_NE(unread.outcome.errorLine.find("nothing reads"), std::string::npos)
+        << unread.outcome.errorLine;
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
+TEST_F(BeaconviewProgram, ResultFileMustBeARegularFileOfSensibleSize) {
+    const std::filesystem::path fifo = dir / "fifo.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.txt");
+    testing::writeFile(dir / "huge.txt", std::string(200000, ' '));
+    for (const char* name : {"fifo.txt", "zero.txt", "huge.txt"}) {
+        const ViewRun r = run({(dir / name).string()});
+        EXPECT_EQ(r.outcome.exitStatus, 1) << name;
+        EXPECT_NE(r.outcome.errorLine.find(name), std::string::npos) << r.outcome.errorLine;
+    }
 }
 
 TEST_F(BeaconviewProgram, HelpAndVersionAnswer) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
+#include <functional>
 
 #include "params/parameter_file.h"
 #include "tests/support/temp_files.h"
@@ -113,6 +115,53 @@ TEST_F(ParameterFileOnDrive, FailedSaveLeavesTheOldFileWhole) {
     EXPECT_EQ(readBytes(file()), old);
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         EXPECT_EQ(entry.path().filename(), "BEACON.PAR") << "temporary file left behind";
+}
+
+// What C:\BEACON.PAR must not be: each is refused at once with a clear line,
+// none hangs the program or fills its memory.
+TEST_F(ParameterFileOnDrive, ReadRefusesAFileThatIsNoParameterFile) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"Fifo", [](const auto& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+         "not a regular file"},
+        {"LinkToDevZero", [](const auto& f) { std::filesystem::create_symlink("/dev/zero", f); },
+         "not a regular file"},
+        {"Huge", [](const auto& f) { writeBytes(f, std::string(1 << 20, ' ')); }, "too long"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file());
+        c.make(file());
+        ParameterSet read;
+        const ParameterFileRead result = readParameterFile(drives, read);
+        EXPECT_EQ(result.outcome, ParameterReadOutcome::Failed);
+        EXPECT_NE(result.status().message().find(c.says), std::string::npos)
+            << result.status().message();
+        EXPECT_NE(result.status().message().find("C:\\BEACON.PAR"), std::string::npos);
+    }
+}
+
+TEST_F(ParameterFileOnDrive, WriteProtectedFileIsAFailedSaveThatKeepsIt) {
+    const std::string old = "old file, write-protected";
+    writeBytes(file(), old);
+    ::chmod(file().c_str(), 0444);
+    const Status saved = writeParameterFile(drives, sampleSet());
+    EXPECT_FALSE(saved.ok());
+    EXPECT_NE(saved.message().find("write-protected"), std::string::npos) << saved.message();
+    EXPECT_EQ(readBytes(file()), old);
+}
+
+TEST_F(ParameterFileOnDrive, SaveThroughALinkKeepsTheLink) {
+    TempDir dotfiles;
+    writeBytes(dotfiles.path() / "beacon.par", "old");
+    std::filesystem::create_symlink(dotfiles.path() / "beacon.par", file());
+    ASSERT_TRUE(writeParameterFile(drives, sampleSet()));
+    EXPECT_TRUE(std::filesystem::is_symlink(file()));
+    EXPECT_EQ(readBytes(dotfiles.path() / "beacon.par"), formatParameterBytes(sampleSet()));
 }
 
 }  // namespace

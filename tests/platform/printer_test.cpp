@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 
 #include "tests/platform/temp_dir.h"
@@ -105,6 +110,62 @@ TEST_F(PrinterTest, DefaultIsTheLpCommand) {
     ::setenv("PATH", oldPath.c_str(), 1);
     ASSERT_TRUE(job) << job.message();
     EXPECT_EQ(readBytes(out), "G3GNY\r\n");
+}
+
+// A printer that takes nothing fails within its time limit and never hangs
+// the program; short limits stand in for the real 30 s.
+constexpr PrinterLimits quickLimits{.noProgress_ms = 300, .commandEnd_ms = 300};
+
+std::unique_ptr<Printer> quickLpt1(const std::string& setting) {
+    return makeLpt1(Environment::fromMap({{"BEACONS_LPT1", setting}}), quickLimits);
+}
+
+TEST_F(PrinterTest, PrinterThatTakesNothingFailsInTime) {
+    const fs::path fifo = tmp_ / "lp0";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::string setting;
+        std::size_t bytes;
+        const char* mentioned;
+    };
+    for (const Case& c : {Case{"FifoWithoutReader", fifo.string(), 100, "nothing reads"},
+                          Case{"CommandThatNeverReads", "|sleep 100000", 1000000, "took nothing"},
+                          Case{"CommandThatNeverEnds", "|sleep 100000", 10, "did not end"}}) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        auto printer = quickLpt1(c.setting);
+        const Status job = printJob(*printer, {std::string(c.bytes, 'x')});
+        const auto took = std::chrono::steady_clock::now() - start;
+        ASSERT_FALSE(job.ok());
+        EXPECT_NE(job.message().find(c.mentioned), std::string::npos) << job.message();
+        EXPECT_LT(took, std::chrono::seconds(10));
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+TEST_F(PrinterTest, CheckTellsAPrinterThatCannotWorkAndPrintsNothing) {
+    const fs::path fifo = tmp_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    writeFile(tmp_ / "printout", "earlier\r\n");
+    struct Case {
+        std::string setting;  // "@" stands for the test directory
+        bool works;
+    };
+    for (const Case& c :
+         {Case{"|no-such-print-command -P x", false}, Case{"|  ", false},
+          Case{"|@/not-there", false}, Case{"|sh -c true", true}, Case{"@/none/lp0", false},
+          Case{"@/fifo", false}, Case{"@/printout", true}, Case{"@/new-printout", true},
+          Case{"/dev/null", true}}) {
+        std::string setting = c.setting;
+        if (auto at = setting.find('@'); at != std::string::npos)
+            setting.replace(at, 1, tmp_.path().string());
+        SCOPED_TRACE(setting);
+        const Status checked = quickLpt1(setting)->check();
+        EXPECT_EQ(checked.ok(), c.works) << checked.message();
+    }
+    EXPECT_EQ(readBytes(tmp_ / "printout"), "earlier\r\n");
+    EXPECT_FALSE(fs::exists(tmp_ / "new-printout")) << "a check creates nothing";
 }
 
 }  // namespace

@@ -42,10 +42,11 @@ enum class Message {
 };
 
 enum class Readings {
-    NoFile,     // no A:\BEACON.TXT at all
-    Answered,   // every entry holds what the transceiver answered
-    Shifted,    // 90 entries, read from the wrong places of prefixed replies
-    SilentFrom  // answered up to silentSlot, then "00/--"
+    NoFile,        // no A:\BEACON.TXT at all
+    Answered,      // every entry holds what the transceiver answered
+    Shifted,       // 90 entries, read from the wrong places of prefixed replies
+    SilentFrom,    // answered up to silentSlot, then "00/--"
+    MeasuredSoFar  // only the silentSlot slots finished before the fault
 };
 
 struct FaultRow {
@@ -86,7 +87,7 @@ const FaultRow faultTable[] = {
     // Gone after the identity query: the next command finds no device.
     {"VanishDuringIdentification", {"--exit-after", "3"},            Readings::NoFile,     0, Message::ErrorLine, 1, 3},
     // Gone after slot 1's noise query.
-    {"VanishMidScan",              {"--exit-after", "30"},           Readings::NoFile,     0, Message::ErrorLine, 1, 30},
+    {"VanishMidScan",              {"--exit-after", "30"},           Readings::MeasuredSoFar, 1, Message::ErrorLine, 1, 30},
 };
 // clang-format on
 
@@ -221,6 +222,10 @@ TEST_P(FaultTable, OutcomeAsTheTableSays) {
         return;
     }
     const std::vector<std::string> got = fileReadings(resultFile);
+    if (row.readings == Readings::MeasuredSoFar) {
+        EXPECT_EQ(got.size(), static_cast<std::size_t>(row.silentSlot));
+        return;
+    }
     ASSERT_EQ(got.size(), static_cast<std::size_t>(slotCount));
     const std::vector<std::string> answered = answeredReadings(log);
     ASSERT_EQ(answered.size(), static_cast<std::size_t>(slotCount));
@@ -239,6 +244,7 @@ TEST_P(FaultTable, OutcomeAsTheTableSays) {
                 differing += got[slot] != answered[slot];
                 break;
             case Readings::NoFile:
+            case Readings::MeasuredSoFar:
                 break;
         }
     }

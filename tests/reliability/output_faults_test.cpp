@@ -1,7 +1,8 @@
 // The end of a simulated scan when its outputs fail: a full drive A:, one
 // that cannot take the file at all, a print command that fails, a printer
-// device that is not there. Each ends with one clear line and exit status 1,
-// keeps whole what was written, and touches nothing else.
+// device that is not there. Each ends with one clear line and exit status 1;
+// one failing output never costs the other, and a result file is whole or
+// not there at all.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -44,14 +45,13 @@ struct OutputFault {
 
 // clang-format off
 const OutputFault outputFaults[] = {
-    // The file fails at its first line; the printer, a line ahead, stops there too.
-    {"ResultFileOnDevFull",   Drive::DevFull,   Lpt1::File,           0, "No space left on device", 1, -1},
-    // A file-size limit (2 KiB) fills drive A: after 30 whole lines.
-    {"ResultFileSizeLimit",   Drive::Normal,    Lpt1::Discard,        2, "File too large", -1, 2048 / fileLine_bytes},
-    // The file is created before anything is printed.
-    {"DriveAUnderProc",       Drive::UnderProc, Lpt1::File,           0, "a:\\BEACON.TXT", 0, -1},
-    {"PrintCommandFails",     Drive::Normal,    Lpt1::FailingCommand, 0, "printer (LPT1)", -1, -1},
-    {"PrinterDeviceMissing",  Drive::Normal,    Lpt1::MissingDevice,  0, "/nonexistent-printer/lp0", -1, 0},
+    // A link to a device is written directly; the printout is whole all the same.
+    {"ResultFileOnDevFull",   Drive::DevFull,   Lpt1::File,           0, "No space left on device", 90, -1},
+    // A file-size limit (2 KiB) leaves no file cut short, only none.
+    {"ResultFileSizeLimit",   Drive::Normal,    Lpt1::Discard,        2, "File too large", -1, 0},
+    {"DriveAUnderProc",       Drive::UnderProc, Lpt1::File,           0, "a:\\BEACON.TXT", 90, -1},
+    {"PrintCommandFails",     Drive::Normal,    Lpt1::FailingCommand, 0, "printer (LPT1)", -1, 90},
+    {"PrinterDeviceMissing",  Drive::Normal,    Lpt1::MissingDevice,  0, "/nonexistent-printer/lp0", -1, 90},
 };
 // clang-format on
 

@@ -43,7 +43,19 @@ TEST(ScanReading, TextsOfTheEntry) {
     EXPECT_EQ(noiseText("SM00X"), "0X");
     EXPECT_EQ(frequencyField("FA00020000000;"), "20.000 MHz ");
     EXPECT_EQ(frequencyField("FA0001410000 ;"), "14.100 MHz ");
-    EXPECT_EQ(frequencyField("FA0001;"), "1;. MHz ");  // a short frequency text does not crash
+}
+
+// A short frequency text: the field is the first two of the (up to five)
+// characters, ".", and the last three of the same characters.
+TEST(ScanReading, FrequencyFieldOfAShortFrequencyText) {
+    struct Case {
+        const char* tuneCommand;
+        const char* field;
+    };
+    for (const Case& c : {Case{"FA000123;", "12.23; MHz "}, Case{"FA0001234;", "12.34; MHz "},
+                          Case{"FA00012;", "12.12; MHz "}, Case{"FA0001;", "1;.1; MHz "},
+                          Case{"FA000;", ";.; MHz "}, Case{"FA00", ". MHz "}})
+        EXPECT_EQ(frequencyField(c.tuneCommand), c.field) << c.tuneCommand;
 }
 
 }  // namespace

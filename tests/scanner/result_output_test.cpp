@@ -89,15 +89,36 @@ TEST_F(ResultOutput, FileReplacesAnOlderLongerOne) {
     EXPECT_EQ(printer.finishCount, 0);
 }
 
-TEST_F(ResultOutput, BothGetTheSameEntriesPrinterFirst) {
-    std::vector<bool> fileExistedAtPrint;
-    printer.beforePrint = [&](int) { fileExistedAtPrint.push_back(resultFileExists()); };
+TEST_F(ResultOutput, BothGetTheSameEntriesAndTheFileAppearsWhole) {
+    writeBytes(resultFile(), "older\r\n");
+    std::vector<std::string> fileAtPrint;
+    printer.beforePrint = [&](int) { fileAtPrint.push_back(readBytes(resultFile())); };
     ASSERT_TRUE(outputResults(table, "7", printer, drives));
     EXPECT_EQ(printer.printed, allLines(table, printedLine));
     EXPECT_EQ(readBytes(resultFile()), allLines(table, fileLine));
     EXPECT_EQ(printer.finishCount, 1);
-    ASSERT_FALSE(fileExistedAtPrint.empty());
-    EXPECT_TRUE(fileExistedAtPrint.front()) << "the file is created before the first print";
+    for (const std::string& seen : fileAtPrint)
+        EXPECT_EQ(seen, "older\r\n") << "never a file cut short";
+}
+
+// The sum of the editor's boxes: screen only 1, hardcopy 2, ASCII-file 4.
+TEST_F(ResultOutput, EveryBoxSumDoesWhatItsBoxesSay) {
+    struct Case {
+        const char* choice;
+        bool prints;
+        bool files;
+    };
+    for (const Case& c : {Case{"2", true, false}, Case{"3", true, false}, Case{"4", false, true},
+                          Case{"5", false, true}, Case{"6", true, true}, Case{"7", true, true}}) {
+        SCOPED_TRACE(c.choice);
+        std::filesystem::remove(resultFile());
+        printer = testing::FakePrinter{};
+        ASSERT_TRUE(outputResults(table, c.choice, printer, drives));
+        EXPECT_EQ(printer.printed, c.prints ? allLines(table, printedLine) : "");
+        EXPECT_EQ(readBytes(resultFile()), c.files ? allLines(table, fileLine) : "");
+        EXPECT_EQ(resultFileExists(), c.files);
+        EXPECT_EQ(choicePrints(c.choice), c.prints);
+    }
 }
 
 class ResultOutputNothing : public ResultOutput,
@@ -113,28 +134,63 @@ TEST_P(ResultOutputNothing, NeitherPrinterNorDriveA) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, ResultOutputNothing,
-                         ::testing::Values("1", "", "0", "2", "4", "6", " 3", "3 ", "5 ", "07",
-                                           "37"));
+                         ::testing::Values("1", "", "0", " 2", "4 ", " 6 ", " 3", "3 ", "5 ", "07",
+                                           "37", "8"));
 
-TEST_F(ResultOutput, MissingDriveAStopsBothBeforeTheFirstPrint) {
+TEST_F(ResultOutput, MissingDriveAStillGetsThePrintout) {
     const Drives noDriveA{{}};
     const Status s = outputResults(table, "7", printer, noDriveA);
     ASSERT_FALSE(s.ok());
     EXPECT_NE(s.message().find("a:\\BEACON.TXT"), std::string::npos) << s.message();
-    EXPECT_EQ(printer.printCount, 0);
+    EXPECT_EQ(printer.printed, allLines(table, printedLine));
 }
 
-TEST_F(ResultOutput, PrinterFaultStopsBothOutputsAtTheSameEntry) {
-    printer.failAtPrint = 10;
-    const Status s = outputResults(table, "7", printer, drives);
-    ASSERT_FALSE(s.ok());
-    EXPECT_NE(s.message().find("printer"), std::string::npos) << s.message();
-    EXPECT_NE(s.message().find("out of paper"), std::string::npos) << s.message();
+TEST_F(ResultOutput, PrinterFaultNeverCostsTheFile) {
+    for (const char* fault : {"print", "finish"}) {
+        SCOPED_TRACE(fault);
+        writeBytes(resultFile(), std::string(20000, 'o'));
+        printer = testing::FakePrinter{};
+        if (std::string(fault) == "print")
+            printer.failAtPrint = 10;
+        else
+            printer.finishFailure = "lp: not found";
+        const Status s = outputResults(table, "7", printer, drives);
+        ASSERT_FALSE(s.ok());
+        EXPECT_NE(s.message().find("printer"), std::string::npos) << s.message();
+        EXPECT_EQ(s.message().find("BEACON.TXT"), std::string::npos) << s.message();
+        EXPECT_EQ(readBytes(resultFile()), allLines(table, fileLine));
+        EXPECT_EQ(printer.finishCount, 1);
+    }
+    EXPECT_EQ(printer.printed, allLines(table, printedLine));
+}
 
-    const std::string expectedFile = allLines(table, fileLine).substr(0, 9 * 67);
-    EXPECT_EQ(readBytes(resultFile()), expectedFile) << "entries before the fault are kept";
-    EXPECT_EQ(printer.printed, allLines(table, printedLine).substr(0, 9 * 65));
-    EXPECT_EQ(printer.finishCount, 1);
+TEST_F(ResultOutput, BothFailuresAreTold) {
+    const Drives noDriveA{{}};
+    printer.failAtPrint = 1;
+    const Status s = outputResults(table, "6", printer, noDriveA);
+    ASSERT_FALSE(s.ok());
+    EXPECT_NE(s.message().find("out of paper"), std::string::npos) << s.message();
+    EXPECT_NE(s.message().find("a:\\BEACON.TXT"), std::string::npos) << s.message();
+}
+
+TEST_F(ResultOutput, AScanCutShortOutputsWhatItMeasured) {
+    ResultTable partial = table;
+    for (std::size_t n = 20; n < allEntries; ++n)
+        partial[n / beaconCount][n % beaconCount].clear();
+    ASSERT_EQ(measuredEntries(partial), 20u);
+    ASSERT_EQ(measuredEntries(table), 90u);
+    ASSERT_TRUE(outputResults(partial, "7", printer, drives, measuredEntries(partial)));
+    EXPECT_EQ(printer.printed, allLines(table, printedLine).substr(0, 20 * 65));
+    EXPECT_EQ(readBytes(resultFile()), allLines(table, fileLine).substr(0, 20 * 67));
+}
+
+TEST_F(ResultOutput, ResultFileReachedThroughALinkStaysALink) {
+    testing::TempDir elsewhere;
+    writeBytes(elsewhere.path() / "results.txt", "older\r\n");
+    std::filesystem::create_symlink(elsewhere.path() / "results.txt", resultFile());
+    ASSERT_TRUE(outputResults(table, "5", printer, drives));
+    EXPECT_TRUE(std::filesystem::is_symlink(resultFile()));
+    EXPECT_EQ(readBytes(elsewhere.path() / "results.txt"), allLines(table, fileLine));
 }
 
 TEST_F(ResultOutput, PrinterFailingAtTheEndOfTheJobIsReported) {
@@ -165,16 +221,21 @@ class FullDriveA : public ResultOutput {
     void (*previousHandler_)(int) = nullptr;
 };
 
-TEST_F(FullDriveA, FileFailureIsReportedAndKeepsWhatWasWritten) {
+TEST_F(FullDriveA, FileFailureKeepsTheOlderFileAndThePrintout) {
+    writeBytes(resultFile(), "older\r\n");
     for (const char* choice : {"5", "7"}) {
         SCOPED_TRACE(choice);
         printer = testing::FakePrinter{};
         const Status s = outputResults(table, choice, printer, drives);
         ASSERT_FALSE(s.ok());
         EXPECT_NE(s.message().find("a:\\BEACON.TXT"), std::string::npos) << s.message();
-        EXPECT_EQ(readBytes(resultFile()), allLines(table, fileLine).substr(0, limit_bytes));
+        EXPECT_EQ(readBytes(resultFile()), "older\r\n");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(driveA.path()),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << "no temporary file left";
     }
-    EXPECT_EQ(printer.finishCount, 1);
+    EXPECT_EQ(printer.printed, allLines(table, printedLine));
 }
 
 }  // namespace

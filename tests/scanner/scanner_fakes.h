@@ -26,12 +26,18 @@ class FakePrinter : public Printer {
         ++finishCount;
         return finishFailure.empty() ? Status::success() : Status::failure(finishFailure);
     }
+    Status check() override {
+        ++checkCount;
+        return checkFailure.empty() ? Status::success() : Status::failure(checkFailure);
+    }
 
     std::string printed;
     int printCount = 0;
     int finishCount = 0;
     int failAtPrint = 0;  // 1-based; 0 never fails
     std::string finishFailure;
+    int checkCount = 0;
+    std::string checkFailure;  // check() fails with it
     std::function<void(int printNumber)> beforePrint;
 };
 
