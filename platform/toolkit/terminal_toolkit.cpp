@@ -63,12 +63,18 @@ class TerminalDevice : public ToolkitDevice {
                     continue;
                 }
             }
-            const int wait_ms = pending_.empty() ? kIdlePoll_ms : loneEscapeWait_ms;
+            // After a beep, first look whether more input is already there:
+            // when none is, the burst that was refused has ended.
+            const bool probing = pending_.empty() && bellRung_;
+            const int wait_ms =
+                probing ? 0 : (pending_.empty() ? kIdlePoll_ms : loneEscapeWait_ms);
             switch (terminal_->read(pending_, wait_ms)) {
                 case ReadOutcome::Data:
                     break;
                 case ReadOutcome::Timeout:
-                    if (!pending_.empty()) {
+                    if (probing) {
+                        bellRung_ = false;
+                    } else if (!pending_.empty()) {
                         const DecodeResult r = decodeInput(pending_, true);
                         pending_.erase(0, std::max<std::size_t>(r.consumed, 1));
                         if (r.status == DecodeStatus::Event) {
@@ -89,7 +95,14 @@ class TerminalDevice : public ToolkitDevice {
         }
     }
 
-    void beep() override { terminal_->write("\a"); }
+    // One bell for a burst of refused keys (a paste into a full field), not
+    // one per key: the next bell waits until the input has gone quiet.
+    void beep() override {
+        if (!bellRung_) {
+            terminal_->write("\a");
+            bellRung_ = true;
+        }
+    }
 
     void release(const CellScreen& screen) override {
         present(screen);
@@ -142,6 +155,7 @@ class TerminalDevice : public ToolkitDevice {
     bool blankAssumed_ = false;
     bool released_ = false;
     bool childRan_ = false;
+    bool bellRung_ = false;  // a bell went out in the burst of input being read
     const CellScreen* last_ = nullptr;
 };
 

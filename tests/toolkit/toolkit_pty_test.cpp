@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 
@@ -110,6 +111,30 @@ TEST(ToolkitOnAPty, ResizeKeepsTheDialogWorking) {
     demo->sendKey(VTERM_KEY_ESCAPE);
     ASSERT_EQ(demo->waitForExit(kTimeout_ms), 0);
     EXPECT_NE(demo->screen().find("name=Z band=0"), std::string::npos) << demo->screen();
+}
+
+// A paste of 500 characters into the 10-character name field: 490 are
+// refused, and the terminal hears one bell for the whole burst. A key typed
+// on its own later rings again.
+TEST(ToolkitOnAPty, BurstOfRefusedKeysBeepsOnce) {
+    auto demo = startDemo();
+    ASSERT_TRUE(demo);
+    ASSERT_TRUE(demo->waitForText("Esc leaves", kTimeout_ms));
+    const auto bells = [&] {
+        const std::string& out = demo->output();
+        return std::count(out.begin(), out.end(), '\a');
+    };
+    ASSERT_EQ(bells(), 0);
+    demo->sendBytes(std::string(500, 'x'));
+    ASSERT_TRUE(demo->waitForText("Name:    xxxxxxxxxx", kTimeout_ms)) << demo->screen();
+    ASSERT_TRUE(demo->waitForQuiet(200, kTimeout_ms));
+    EXPECT_EQ(bells(), 1);
+    demo->sendBytes("y");
+    ASSERT_TRUE(demo->waitForQuiet(200, kTimeout_ms));
+    EXPECT_EQ(bells(), 2);
+    demo->sendKey(VTERM_KEY_ESCAPE);
+    ASSERT_EQ(demo->waitForExit(kTimeout_ms), 0);
+    EXPECT_NE(demo->screen().find("name=xxxxxxxxxx band=0"), std::string::npos) << demo->screen();
 }
 
 // Ctrl-C typed, and the signals a session or a system sends: each ends the
