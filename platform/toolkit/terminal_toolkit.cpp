@@ -17,8 +17,8 @@ constexpr int kIdlePoll_ms = 500;
 
 class TerminalDevice : public ToolkitDevice {
   public:
-    TerminalDevice(std::unique_ptr<Terminal> terminal, int rows)
-        : terminal_(std::move(terminal)), rows_(rows) {}
+    TerminalDevice(std::unique_ptr<Terminal> terminal, int rows, TextEncoding encoding)
+        : terminal_(std::move(terminal)), renderer_(encoding), rows_(rows) {}
 
     ~TerminalDevice() override { finish(); }
 
@@ -173,7 +173,7 @@ Result<std::unique_ptr<ToolkitDevice>> makeTerminalDevice() {
                                "; the dialogs need at least 80 columns and 25 rows");
     }
     return std::unique_ptr<ToolkitDevice>(
-        std::make_unique<TerminalDevice>(std::move(*terminal), size.rows));
+        std::make_unique<TerminalDevice>(std::move(*terminal), size.rows, localeTextEncoding()));
 }
 
 Result<std::unique_ptr<Toolkit>> makeTerminalToolkit() {

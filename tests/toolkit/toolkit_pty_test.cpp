@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <map>
 #include <string>
 
 #include "tests/support/pty_session.h"
@@ -18,8 +19,10 @@ using testing::PtySession;
 
 constexpr int kTimeout_ms = 5000;
 
-std::unique_ptr<PtySession> startDemo(int rows = 25, int cols = 80, std::string mode = "") {
+std::unique_ptr<PtySession> startDemo(int rows = 25, int cols = 80, std::string mode = "",
+                                      std::map<std::string, std::string> env = {}) {
     PtyOptions options;
+    options.env = std::move(env);
     options.argv = {DIALOG_DEMO_PATH};
     if (!mode.empty()) {
         options.argv.push_back(mode);
@@ -135,6 +138,24 @@ TEST(ToolkitOnAPty, BurstOfRefusedKeysBeepsOnce) {
     demo->sendKey(VTERM_KEY_ESCAPE);
     ASSERT_EQ(demo->waitForExit(kTimeout_ms), 0);
     EXPECT_NE(demo->screen().find("name=xxxxxxxxxx band=0"), std::string::npos) << demo->screen();
+}
+
+// Under a locale that is not UTF-8 the dialog is drawn in ASCII, which any
+// terminal shows; nothing above 0x7F is written.
+TEST(ToolkitOnAPty, NonUtf8LocaleGetsTheAsciiForms) {
+    auto demo = startDemo(25, 80, "", {{"LC_ALL", "C"}, {"LANG", "C"}});
+    ASSERT_TRUE(demo);
+    ASSERT_TRUE(demo->waitForText("Esc leaves", kTimeout_ms)) << demo->screen();
+    EXPECT_NE(demo->row(kTop).find("+======"), std::string::npos) << demo->screen();
+    EXPECT_NE(demo->row(kTop + 2).find("|"), std::string::npos) << demo->screen();
+    demo->sendKey(VTERM_KEY_ENTER);
+    demo->sendKey(VTERM_KEY_ENTER);  // the band group: Low chosen
+    ASSERT_TRUE(demo->waitForText("(*) Low", kTimeout_ms)) << demo->screen();
+    demo->sendKey(VTERM_KEY_ESCAPE);
+    ASSERT_EQ(demo->waitForExit(kTimeout_ms), 0);
+    for (const char c : demo->output()) {
+        ASSERT_LT(static_cast<unsigned char>(c), 0x80) << demo->screen();
+    }
 }
 
 // Ctrl-C typed, and the signals a session or a system sends: each ends the
