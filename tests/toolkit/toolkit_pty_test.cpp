@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csignal>
 #include <map>
+#include <utility>
 #include <string>
 
 #include "tests/support/pty_session.h"
@@ -138,6 +139,38 @@ TEST(ToolkitOnAPty, BurstOfRefusedKeysBeepsOnce) {
     demo->sendKey(VTERM_KEY_ESCAPE);
     ASSERT_EQ(demo->waitForExit(kTimeout_ms), 0);
     EXPECT_NE(demo->screen().find("name=xxxxxxxxxx band=0"), std::string::npos) << demo->screen();
+}
+
+// Shrunk below 80 x 25 while the dialog is open, the terminal shows the
+// size message instead of a clipped dialog; made large enough again, the
+// dialog is back whole, with the edit made before.
+TEST(ToolkitOnAPty, ShrunkTerminalShowsTheSizeMessageUntilLargeEnough) {
+    auto demo = startDemo();
+    ASSERT_TRUE(demo);
+    ASSERT_TRUE(demo->waitForText("Esc leaves", kTimeout_ms));
+    demo->sendText("Hi");
+    ASSERT_TRUE(demo->waitForText("Name:    Hi", kTimeout_ms)) << demo->screen();
+    for (const auto& [rows, cols] : {std::pair{20, 80}, std::pair{25, 60}}) {
+        demo->resize(rows, cols);
+        ASSERT_TRUE(demo->waitForText("at least 80 columns and 25 rows", kTimeout_ms))
+            << demo->screen();
+        ASSERT_TRUE(demo->waitForQuiet(100, kTimeout_ms));
+        EXPECT_EQ(demo->screen().find("Demo"), std::string::npos) << demo->screen();
+        EXPECT_EQ(demo->screen().find("Esc leaves"), std::string::npos) << demo->screen();
+    }
+    demo->resize(25, 80);
+    ASSERT_TRUE(demo->waitForText("Esc leaves", kTimeout_ms)) << demo->screen();
+    ASSERT_TRUE(demo->waitForQuiet(100, kTimeout_ms));
+    EXPECT_EQ(demo->screen().find("at least 80"), std::string::npos) << demo->screen();
+    EXPECT_NE(demo->row(kTop).find(" Demo "), std::string::npos) << demo->screen();
+    EXPECT_NE(demo->row(kTop + 2).find("Name:    Hi"), std::string::npos) << demo->screen();
+    EXPECT_NE(demo->row(kTop + 9).find("╚"), std::string::npos) << demo->screen();
+    demo->sendText("!");
+    demo->sendKey(VTERM_KEY_ENTER);
+    ASSERT_TRUE(demo->waitForQuiet(100, kTimeout_ms));
+    demo->sendKey(VTERM_KEY_ESCAPE);
+    ASSERT_EQ(demo->waitForExit(kTimeout_ms), 0);
+    EXPECT_NE(demo->screen().find("name=Hi! band="), std::string::npos) << demo->screen();
 }
 
 // Under a locale that is not UTF-8 the dialog is drawn in ASCII, which any
