@@ -23,8 +23,7 @@ std::string shellQuoted(std::string_view word);
 
 // The error line of a failed save: why it failed, and where the edits are
 // with the command that copies them back, or that the rescue failed too.
-std::string failedSaveLine(const std::string& saveError,
-                           Result<std::filesystem::path> rescue,
+std::string failedSaveLine(const std::string& saveError, Result<std::filesystem::path> rescue,
                            Result<std::filesystem::path> target);
 
 }  // namespace beacons

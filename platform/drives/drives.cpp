@@ -55,7 +55,6 @@ std::vector<std::string> splitComponents(std::string_view rest) {
     return parts;
 }
 
-
 // The distribution floppy holds files only. Its folder may be the parent of
 // the default drives themselves (an install under ~/.local), so nothing is
 // copied but the files at its top, links followed.

@@ -50,21 +50,21 @@ constexpr std::array<char32_t, 256> kGlyphs = {
 // The nearest ASCII form of every glyph above, for terminals whose locale
 // is not UTF-8: the one table all ASCII output takes its characters from.
 constexpr std::string_view kAsciiForms =
-    " oo******oo*****"  // 00
-    "><|!PS_|^v><L-^v"  // 10
+    " oo******oo*****"   // 00
+    "><|!PS_|^v><L-^v"   // 10
     " !\"#$%&'()*+,-./"  // 20
-    "0123456789:;<=>?"  // 30
-    "@ABCDEFGHIJKLMNO"  // 40
+    "0123456789:;<=>?"   // 30
+    "@ABCDEFGHIJKLMNO"   // 40
     "PQRSTUVWXYZ[\\]^_"  // 50
-    "`abcdefghijklmno"  // 60
-    "pqrstuvwxyz{|}~^"  // 70
-    "CueaaaaceeeiiiAA"  // 80
-    "EaAooouuyOUcLYPf"  // 90
-    "aiounNao?--24!<>"  // A0
-    "###|++++++|+++++"  // B0
-    "++++-++++++++=++"  // C0
-    "+++++++++++#####"  // D0
-    "aBGpSsutFTOd8fen"  // E0
+    "`abcdefghijklmno"   // 60
+    "pqrstuvwxyz{|}~^"   // 70
+    "CueaaaaceeeiiiAA"   // 80
+    "EaAooouuyOUcLYPf"   // 90
+    "aiounNao?--24!<>"   // A0
+    "###|++++++|+++++"   // B0
+    "++++-++++++++=++"   // C0
+    "+++++++++++#####"   // D0
+    "aBGpSsutFTOd8fen"   // E0
     "=+><()/~o..vn2# ";  // F0
 static_assert(kAsciiForms.size() == 256);
 

@@ -71,8 +71,7 @@ class TerminalDevice : public ToolkitDevice {
             // After a beep, first look whether more input is already there:
             // when none is, the burst that was refused has ended.
             const bool probing = pending_.empty() && bellRung_;
-            const int wait_ms =
-                probing ? 0 : (pending_.empty() ? kIdlePoll_ms : loneEscapeWait_ms);
+            const int wait_ms = probing ? 0 : (pending_.empty() ? kIdlePoll_ms : loneEscapeWait_ms);
             switch (terminal_->read(pending_, wait_ms)) {
                 case ReadOutcome::Data:
                     if (tooSmall_) {
@@ -189,7 +188,8 @@ class TerminalDevice : public ToolkitDevice {
     bool released_ = false;
     bool childRan_ = false;
     bool bellRung_ = false;
-    bool tooSmall_ = false;  // the size message stands in for the dialogs  // a bell went out in the burst of input being read
+    bool tooSmall_ = false;  // the size message stands in for the dialogs  // a bell went out in
+                             // the burst of input being read
     const CellScreen* last_ = nullptr;
 };
 

@@ -128,8 +128,8 @@ TEST_F(EditorFlow, SettingsOutsideTheirItemsAreWrittenBackUnchanged) {
         const char* clock;
         const char* portSaved;
     };
-    for (const Case c : {Case{"4", "3", "7", "4"}, Case{"-1", "0x", "4", "-1"},
-                         Case{"x", "-2", "0", "1"}}) {
+    for (const Case c :
+         {Case{"4", "3", "7", "4"}, Case{"-1", "0x", "4", "-1"}, Case{"x", "-2", "0", "1"}}) {
         ParameterSet p = sampleParameters();
         p.setting(Setting::serialPort) = c.port;
         p.setting(Setting::antenna) = c.antenna;

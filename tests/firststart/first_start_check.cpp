@@ -103,8 +103,8 @@ bool plainPassThroughSettings(Walk& w) {
 // pass through the settings; ends on the save-or-scan question.
 bool walkModifyPath(Walk& w) {
     w.key(VTERM_KEY_ENTER);
-    bool ok = w.see("callsign and location of beacons") && w.see("4U1UN") &&
-              w.see("New York") && w.see("YV5B") && w.see("Venezuela");
+    bool ok = w.see("callsign and location of beacons") && w.see("4U1UN") && w.see("New York") &&
+              w.see("YV5B") && w.see("Venezuela");
     if (ok) {
         w.key(VTERM_KEY_ESCAPE);
         ok = w.see("frequencies of the beacons") && w.see("14100000") && w.see("28200000");

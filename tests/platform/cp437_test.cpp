@@ -89,7 +89,8 @@ TEST(Cp437, TextIsConvertedGlyphByGlyph) {
 // printable ASCII character, never a control byte.
 TEST(Cp437Ascii, EveryGlyphHasOnePrintableAsciiForm) {
     for (int byte = 0; byte < 256; ++byte) {
-        const std::string_view form = cp437Glyph(static_cast<std::uint8_t>(byte), TextEncoding::Ascii);
+        const std::string_view form =
+            cp437Glyph(static_cast<std::uint8_t>(byte), TextEncoding::Ascii);
         ASSERT_EQ(form.size(), 1u) << byte;
         EXPECT_GE(form[0], 0x20) << byte;
         EXPECT_LT(form[0], 0x7F) << byte;
@@ -105,10 +106,10 @@ TEST(Cp437Ascii, EveryGlyphHasOnePrintableAsciiForm) {
 
 TEST(Cp437Ascii, CodesetNamesUtf8InAnySpelling) {
     const std::pair<const char*, TextEncoding> cases[] = {
-        {"UTF-8", TextEncoding::Utf8},           {"utf8", TextEncoding::Utf8},
-        {"UTF8", TextEncoding::Utf8},            {"ANSI_X3.4-1968", TextEncoding::Ascii},
-        {"ISO-8859-1", TextEncoding::Ascii},     {"ISO-8859-15", TextEncoding::Ascii},
-        {"", TextEncoding::Ascii},               {"UTF-16", TextEncoding::Ascii},
+        {"UTF-8", TextEncoding::Utf8},       {"utf8", TextEncoding::Utf8},
+        {"UTF8", TextEncoding::Utf8},        {"ANSI_X3.4-1968", TextEncoding::Ascii},
+        {"ISO-8859-1", TextEncoding::Ascii}, {"ISO-8859-15", TextEncoding::Ascii},
+        {"", TextEncoding::Ascii},           {"UTF-16", TextEncoding::Ascii},
     };
     for (const auto& [codeset, expected] : cases) {
         EXPECT_EQ(encodingOfCodeset(codeset), expected) << codeset;

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <csignal>
 #include <map>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "tests/support/pty_session.h"
 

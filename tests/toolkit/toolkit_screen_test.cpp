@@ -116,9 +116,9 @@ TEST_F(ToolkitScreen, FullFieldKeepsTheCursorOnItsLastCell) {
         const char* start;
         const char* typed;
     };
-    for (const Case c : {Case{6, 30, "", "DL0ABC"}, Case{6, 30, "", "DL0ABCXYZ"},
-                         Case{6, 30, "DL0ABC", ""},
-                         Case{35, 30, "", "C:\\beacons\\programs\\for\\the\\shack\\x"}}) {
+    for (const Case c :
+         {Case{6, 30, "", "DL0ABC"}, Case{6, 30, "", "DL0ABCXYZ"}, Case{6, 30, "DL0ABC", ""},
+          Case{35, 30, "", "C:\\beacons\\programs\\for\\the\\shack\\x"}}) {
         TestToolkit kit;
         kit.initToolkit();
         kit.setFieldWidthLimit(c.width);
