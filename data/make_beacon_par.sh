@@ -13,9 +13,10 @@ beacons=(
 )
 frequencies=(14100000 18110000 21150000 24930000 28200000)
 # serial port 3 = simulation (a first run needs no radio), antenna 1, filter
-# 200 Hz, output 5 = screen and file, clock 0 = no clock step (NTP keeps the
-# clock), then the five spare settings.
-settings=(3 1 200 5 0 0 0 0 0 0)
+# 200 Hz, output 5 = screen and file, clock 4 = no clock step (the system
+# clock, kept by NTP, is trusted; the dialog marks none of its three items and
+# keeps the 4, where a 0 would become DCF77), then the five spare settings.
+settings=(3 1 200 5 4 0 0 0 0 0)
 
 for b in "${beacons[@]}"; do
     printf '"%-6s","%-14s"\r\n' "${b%%|*}" "${b#*|}"

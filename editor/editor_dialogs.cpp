@@ -77,8 +77,11 @@ LoadResult EditorDialogs::editBeaconList() {
 LoadResult EditorDialogs::editFrequencies() {
     if (LoadResult loaded = load(EditorDialog::frequencies); !loaded.ok())
         return loaded;
-    for (std::size_t b = 0; b < bandCount; ++b)
+    for (std::size_t b = 0; b < bandCount; ++b) {
         toolkit_.bindControl(static_cast<int>(b + 1), state_.params.frequency[b]);
+        // The scanner sends the text to the transceiver as it stands.
+        toolkit_.acceptOnly(static_cast<int>(b + 1), "0123456789");
+    }
     toolkit_.startDialog();
     toolkit_.writeDialogText(2, 35, "   now you can modify  ");
     toolkit_.writeDialogText(3, 35, "the frequencies(integers only)");

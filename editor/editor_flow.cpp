@@ -4,6 +4,7 @@
 
 #include "dialogs/toolkit_setup.h"
 #include "editor/editor_dialogs.h"
+#include "editor/rescue_copy.h"
 #include "params/parameter_file.h"
 
 namespace beacons {
@@ -34,8 +35,12 @@ EditorResult startScanner(Toolkit& toolkit, CommandProcessor& commands) {
 
 class Editor {
   public:
-    Editor(Toolkit& toolkit, CommandProcessor& commands, const Drives& drives)
-        : toolkit_(toolkit), commands_(commands), drives_(drives) {}
+    Editor(Toolkit& toolkit, CommandProcessor& commands, const Drives& drives,
+           std::filesystem::path rescueDirectory)
+        : toolkit_(toolkit),
+          commands_(commands),
+          drives_(drives),
+          rescueDirectory_(std::move(rescueDirectory)) {}
 
     EditorResult run() {
         for (int copies = 0;; ++copies) {
@@ -81,7 +86,9 @@ class Editor {
         if (LoadResult r = dialogs_.editTransceiverSettings(); !r.ok())
             return failedLoad(r);
         if (Status saved = writeParameterFile(drives_, state_.params); !saved)
-            return failed(saved.message());
+            return failed(failedSaveLine(saved.message(),
+                                         writeRescueCopy(rescueDirectory_, state_.params),
+                                         drives_.hostPath(parameterFilePath)));
         state_.scanAfterSave = 0;
         if (LoadResult r = dialogs_.askSaveOrScan(); !r.ok())
             return failedLoad(r);
@@ -93,14 +100,16 @@ class Editor {
     Toolkit& toolkit_;
     CommandProcessor& commands_;
     const Drives& drives_;
+    std::filesystem::path rescueDirectory_;
     EditorState state_;
     EditorDialogs dialogs_{toolkit_, state_};
 };
 
 }  // namespace
 
-EditorResult runEditor(Toolkit& toolkit, CommandProcessor& commands, const Drives& drives) {
-    Editor editor(toolkit, commands, drives);
+EditorResult runEditor(Toolkit& toolkit, CommandProcessor& commands, const Drives& drives,
+                       const std::filesystem::path& rescueDirectory) {
+    Editor editor(toolkit, commands, drives, rescueDirectory);
     return editor.run();
 }
 

@@ -3,6 +3,7 @@
 // opening menu, the modify path (beacon list, frequencies, transceiver
 // settings, save, save-or-scan question) and the scanner's start.
 
+#include <filesystem>
 #include <string>
 
 #include "platform/command/command_processor.h"
@@ -21,7 +22,9 @@ struct EditorResult {
     std::string errorLine;
 };
 
-// `commands` writes its messages on the toolkit's console.
-EditorResult runEditor(Toolkit& toolkit, CommandProcessor& commands, const Drives& drives);
+// `commands` writes its messages on the toolkit's console. A save that fails
+// leaves the edited set in `rescueDirectory` (the user's data directory).
+EditorResult runEditor(Toolkit& toolkit, CommandProcessor& commands, const Drives& drives,
+                       const std::filesystem::path& rescueDirectory);
 
 }  // namespace beacons

@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
         SystemClockSetter clockSetter;
         DosCommandProcessor commands(drives, toolkit->console(), runner, lineInput, clock,
                                      clockSetter, ownDirectory(), searchPathFrom(env));
-        result = runEditor(*toolkit, commands, drives);
+        result = runEditor(*toolkit, commands, drives,
+                           defaultDataDirectory(env).value_or(std::filesystem::path{}));
     }  // the terminal's modes are restored here, before anything is printed
     if (!result.errorLine.empty())
         std::fprintf(stderr, "rigset: %s\n", result.errorLine.c_str());

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build tree, installs it on this machine
 # and checks the first start on a fresh account: RIGSET copies the default
-# parameter file through its own recovery path, shows its menu, and
-# "start of scan" runs a simulated scan. Removes the package and the account
-# afterwards. Usage: scripts/package-check.sh BUILD_DIR
+# parameter file through its own recovery path and shows its menu; a plain
+# pass through the dialogs (Enter on every settings group) saves the file
+# unchanged, its clock method included; "start of scan" runs a simulated
+# scan. Removes the package and the account afterwards.
+# Usage: scripts/package-check.sh BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tree=$1

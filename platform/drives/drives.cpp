@@ -55,14 +55,6 @@ std::vector<std::string> splitComponents(std::string_view rest) {
     return parts;
 }
 
-std::optional<fs::path> defaultDataDirectory(const Environment& env) {
-    if (auto xdg = env.get("XDG_DATA_HOME"); xdg && !xdg->empty() && (*xdg)[0] == '/')
-        return fs::path(*xdg) / "beacons";
-    if (auto home = env.get("HOME"); home && !home->empty())
-        return fs::path(*home) / ".local" / "share" / "beacons";
-    return std::nullopt;
-}
-
 // The distribution floppy holds files only. Its folder may be the parent of
 // the default drives themselves (an install under ~/.local), so nothing is
 // copied but the files at its top, links followed.
@@ -201,6 +193,14 @@ std::optional<fs::path> distributionDirectory() {
     if (!fs::is_directory(dir, ec))
         return std::nullopt;
     return dir;
+}
+
+std::optional<fs::path> defaultDataDirectory(const Environment& env) {
+    if (auto xdg = env.get("XDG_DATA_HOME"); xdg && !xdg->empty() && (*xdg)[0] == '/')
+        return fs::path(*xdg) / "beacons";
+    if (auto home = env.get("HOME"); home && !home->empty())
+        return fs::path(*home) / ".local" / "share" / "beacons";
+    return std::nullopt;
 }
 
 }  // namespace beacons

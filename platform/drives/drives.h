@@ -62,6 +62,10 @@ std::optional<std::filesystem::path> findProgramIn(const std::filesystem::path& 
 // in the build tree and in every install prefix. Empty when it is not there.
 std::optional<std::filesystem::path> distributionDirectory();
 
+// The user's data directory of this system: $XDG_DATA_HOME/beacons, else
+// ~/.local/share/beacons; nothing when neither variable says where.
+std::optional<std::filesystem::path> defaultDataDirectory(const Environment& env);
+
 // The directory of the running program's executable.
 std::filesystem::path ownDirectory();
 

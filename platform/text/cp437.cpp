@@ -1,6 +1,10 @@
 #include "platform/text/cp437.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <array>
+#include <cctype>
 #include <unordered_map>
 
 namespace beacons {
@@ -42,6 +46,27 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
 };
+
+// The nearest ASCII form of every glyph above, for terminals whose locale
+// is not UTF-8: the one table all ASCII output takes its characters from.
+constexpr std::string_view kAsciiForms =
+    " oo******oo*****"   // 00
+    "><|!PS_|^v><L-^v"   // 10
+    " !\"#$%&'()*+,-./"  // 20
+    "0123456789:;<=>?"   // 30
+    "@ABCDEFGHIJKLMNO"   // 40
+    "PQRSTUVWXYZ[\\]^_"  // 50
+    "`abcdefghijklmno"   // 60
+    "pqrstuvwxyz{|}~^"   // 70
+    "CueaaaaceeeiiiAA"   // 80
+    "EaAooouuyOUcLYPf"   // 90
+    "aiounNao?--24!<>"   // A0
+    "###|++++++|+++++"   // B0
+    "++++-++++++++=++"   // C0
+    "+++++++++++#####"   // D0
+    "aBGpSsutFTOd8fen"   // E0
+    "=+><()/~o..vn2# ";  // F0
+static_assert(kAsciiForms.size() == 256);
 
 struct Utf8Glyph {
     std::array<char, 4> bytes{};
@@ -110,6 +135,39 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint) {
     if (it == table.end())
         return std::nullopt;
     return it->second;
+}
+
+std::string_view cp437Glyph(std::uint8_t byte, TextEncoding encoding) {
+    if (encoding == TextEncoding::Ascii)
+        return kAsciiForms.substr(byte, 1);
+    return cp437GlyphUtf8(byte);
+}
+
+std::string cp437ToText(std::string_view text, TextEncoding encoding) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text)
+        out += cp437Glyph(static_cast<std::uint8_t>(c), encoding);
+    return out;
+}
+
+TextEncoding encodingOfCodeset(std::string_view codeset) {
+    std::string name;
+    for (const char c : codeset)
+        if (c != '-' && c != '_')
+            name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name == "utf8" ? TextEncoding::Utf8 : TextEncoding::Ascii;
+}
+
+TextEncoding localeTextEncoding() {
+    // A locale object of its own: the program's global locale stays "C", so
+    // number formatting and the like do not change with the user's settings.
+    const locale_t user = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (user == static_cast<locale_t>(0))
+        return TextEncoding::Ascii;  // a locale that is not installed: the C locale's ASCII
+    const TextEncoding encoding = encodingOfCodeset(::nl_langinfo_l(CODESET, user));
+    ::freelocale(user);
+    return encoding;
 }
 
 }  // namespace beacons

@@ -24,8 +24,8 @@ namespace {
 constexpr std::size_t titleLength_max = 120;
 }
 
-std::string titleSequence(std::string_view cp437) {
-    std::string text = cp437ToUtf8(cp437.substr(0, titleLength_max));
+std::string titleSequence(std::string_view cp437, TextEncoding encoding) {
+    std::string text = cp437ToText(cp437.substr(0, titleLength_max), encoding);
     // The glyph table already keeps control bytes out; the title would end
     // early or run on with one in it, so make sure.
     for (char& c : text) {
@@ -73,7 +73,7 @@ void TerminalTextScreen::moveCursor(int row, int col) {
 }
 
 void TerminalTextScreen::write(std::string_view text) {
-    pending_ += cp437ToUtf8(text);
+    pending_ += cp437ToText(text, encoding_);
     col_ += static_cast<int>(text.size());
 }
 
@@ -110,7 +110,7 @@ void TerminalTextScreen::pushTitle() {
 void TerminalTextScreen::setTitle(std::string_view cp437) {
     if (stream_ != ScreenStream::Terminal)
         return;
-    pending_ += titleSequence(cp437);
+    pending_ += titleSequence(cp437, encoding_);
     flush();
 }
 
@@ -151,6 +151,7 @@ void StdoutTextScreen::showNotice(int row, std::string_view cp437) {
 }
 
 StdoutTextScreen::StdoutTextScreen()
-    : screen_(sink_, ::isatty(1) == 1 ? ScreenStream::Terminal : ScreenStream::Plain) {}
+    : screen_(sink_, ::isatty(1) == 1 ? ScreenStream::Terminal : ScreenStream::Plain,
+              localeTextEncoding()) {}
 
 }  // namespace beacons

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/text/byte_sink.h"
+#include "platform/text/cp437.h"
 #include "platform/text/text_screen.h"
 
 namespace beacons {
@@ -21,13 +22,15 @@ inline constexpr std::string_view popTitleSequence = "\x1b[23;0t";
 // OSC 0 with the text as UTF-8, ended by BEL. CP437 control bytes arrive as
 // their glyphs, so nothing in the text can end the string early or start a
 // sequence of its own; long texts are cut.
-std::string titleSequence(std::string_view cp437);
+std::string titleSequence(std::string_view cp437, TextEncoding encoding = TextEncoding::Utf8);
 
 enum class ScreenStream { Terminal, Plain };
 
 class TerminalTextScreen : public TextScreen {
   public:
-    TerminalTextScreen(ByteSink& sink, ScreenStream stream) : sink_(sink), stream_(stream) {}
+    TerminalTextScreen(ByteSink& sink, ScreenStream stream,
+                       TextEncoding encoding = TextEncoding::Utf8)
+        : sink_(sink), stream_(stream), encoding_(encoding) {}
     ~TerminalTextScreen() override;
     TerminalTextScreen(const TerminalTextScreen&) = delete;
     TerminalTextScreen& operator=(const TerminalTextScreen&) = delete;
@@ -51,6 +54,7 @@ class TerminalTextScreen : public TextScreen {
 
     ByteSink& sink_;
     ScreenStream stream_ = ScreenStream::Terminal;
+    TextEncoding encoding_ = TextEncoding::Utf8;
     std::string pending_;
     bool titlePushed_ = false;
     // Plain streams only: where the next character lands.

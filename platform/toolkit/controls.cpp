@@ -70,7 +70,10 @@ std::vector<Label> Control::listEntries() const {
 
 int Control::shownChoice() const {
     const int v = value != nullptr ? *value : 0;
-    return v >= 1 && v <= static_cast<int>(items.size()) ? v : 1;
+    if (v == 0) {
+        return 1;
+    }
+    return v >= 1 && v <= static_cast<int>(items.size()) ? v : 0;
 }
 
 void drawLabel(const DrawContext& dc, int row, int col, const Label& label, std::uint8_t attr,

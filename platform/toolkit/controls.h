@@ -55,6 +55,7 @@ struct Control {
     int decimals = 0;
     int popUp = 0;
     std::string startText;
+    std::string accepted;  // text fields: the only characters typing takes; empty: all
     std::int16_t startValue = 0;
 
     bool isText() const;
@@ -63,7 +64,8 @@ struct Control {
     int groupWidth() const;
     // Entries of a list box.
     std::vector<Label> listEntries() const;
-    // The radio item shown as chosen (1-based): 0 and values out of range show the first.
+    // The radio item shown as chosen (1-based). 0 shows the first item; a
+    // value outside the items marks none (0), so it can be kept as it is.
     int shownChoice() const;
 };
 

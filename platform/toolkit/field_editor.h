@@ -3,6 +3,7 @@
 // the visible part that follows it, the mark shown on entering, and insert
 // or overwrite typing. Keys are PC key codes.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,9 @@ class FieldEditor {
 
     const std::string& text() const { return text_; }
     int cursor() const { return cursor_; }
+    // The cell the cursor is shown on: in a full field, with the cursor
+    // after its last character, that last cell, so it never leaves the field.
+    int cursorCell() const { return std::max(std::min(cursor_, length_ - 1), 0); }
     int offset() const { return offset_; }
     bool marked() const { return marked_; }
     int visibleWidth() const { return width_; }

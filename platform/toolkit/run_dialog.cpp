@@ -311,7 +311,7 @@ WorkEnd Toolkit::State::editText(Dialog& d, Control& c, const ControlHit& entry)
             const auto at = static_cast<std::size_t>(editor.offset() + i);
             screen.put(row, col + i, Cell{static_cast<std::uint8_t>(editor.text()[at]), attr});
         }
-        setCursorTo(row, col + editor.cursor() - editor.offset());
+        setCursorTo(row, col + editor.cursorCell() - editor.offset());
         const InputEvent e = nextEvent();
         if (e.kind == InputKind::Mouse) {
             ControlHit hit;
@@ -320,6 +320,11 @@ WorkEnd Toolkit::State::editText(Dialog& d, Control& c, const ControlHit& entry)
                 editor.clickAt(hit.column);
             }
             editing = route != MouseRoute::EndsWork;
+            continue;
+        }
+        if (isPrintableKey(e.key) && !c.accepted.empty() &&
+            c.accepted.find(static_cast<char>(keyChar(e.key))) == std::string::npos) {
+            device->beep();  // refused: the field and its mark stay as they are
             continue;
         }
         const EditOutcome outcome = editor.apply(e.key, insertState);
@@ -343,6 +348,7 @@ WorkEnd Toolkit::State::editText(Dialog& d, Control& c, const ControlHit& entry)
 WorkEnd Toolkit::State::workItems(Dialog& d, Control& c, const ControlHit& entry, int highlight,
                                   int count, const ItemPolicy& policy) {
     const int self = static_cast<int>(&c - d.controls.data()) + 1;
+    bool moved = false;
     if (entry.hit && entry.item > 0) {
         highlight = entry.item;
         policy.pick(highlight);
@@ -368,8 +374,11 @@ WorkEnd Toolkit::State::workItems(Dialog& d, Control& c, const ControlHit& entry
         const std::uint8_t ch = keyChar(e.key);
         if (e.key == keys::up || e.key == keys::down) {
             highlight = std::clamp(highlight + (e.key == keys::up ? -1 : 1), 1, count);
+            moved = true;
         } else if (e.key == keys::enter && policy.enterPicks) {
-            policy.pick(highlight);
+            if (moved || !policy.enterNeedsMove) {
+                policy.pick(highlight);
+            }
             end.key = e.key;
             return end;
         } else if (isPrintableKey(e.key)) {
@@ -387,10 +396,16 @@ WorkEnd Toolkit::State::workItems(Dialog& d, Control& c, const ControlHit& entry
 }
 
 WorkEnd Toolkit::State::workRadio(Dialog& d, Control& c, const ControlHit& entry) {
-    const int highlight = c.shownChoice();
-    *c.value = static_cast<std::int16_t>(highlight);  // 0 becomes 1 once entered
+    // 0 becomes 1 once entered; a value that marks no item stays until an
+    // item is picked.
+    const int shown = c.shownChoice();
+    if (*c.value == 0) {
+        *c.value = static_cast<std::int16_t>(shown);
+    }
+    const int highlight = std::max(shown, 1);
+    // With no item marked, a plain Enter passes through and keeps the value.
     const ItemPolicy choose{[&c](int item) { *c.value = static_cast<std::int16_t>(item); }, true,
-                            true, 1};
+                            shown == 0, true, 1};
     return workItems(d, c, entry, highlight, static_cast<int>(c.items.size()), choose);
 }
 
@@ -399,7 +414,7 @@ WorkEnd Toolkit::State::workCheck(Dialog& d, Control& c, const ControlHit& entry
                                 const auto bits = static_cast<std::uint16_t>(*c.value);
                                 *c.value = static_cast<std::int16_t>(bits ^ (1u << (item - 1)));
                             },
-                            false, true, 1};
+                            false, false, true, 1};
     return workItems(d, c, entry, 1, static_cast<int>(c.items.size()), toggle);
 }
 
@@ -407,7 +422,7 @@ WorkEnd Toolkit::State::workList(Dialog& d, Control& c, const ControlHit& entry)
     const int count = std::max(static_cast<int>(c.listEntries().size()), 1);
     const int highlight = std::clamp(static_cast<int>(*c.value), 1, count);
     const ItemPolicy choose{[&c](int item) { *c.value = static_cast<std::int16_t>(item); }, true,
-                            false, 0};
+                            false, false, 0};
     return workItems(d, c, entry, highlight, count, choose);
 }
 

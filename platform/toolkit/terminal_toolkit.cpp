@@ -12,13 +12,18 @@
 namespace beacons {
 namespace {
 
+std::string sizeMessage(int cols, int rows, int rowsNeeded) {
+    return "the terminal is " + std::to_string(cols) + " x " + std::to_string(rows) +
+           "; the dialogs need at least 80 columns and " + std::to_string(rowsNeeded) + " rows";
+}
+
 // How long a wait for a key sleeps before it looks at the resize flag again.
 constexpr int kIdlePoll_ms = 500;
 
 class TerminalDevice : public ToolkitDevice {
   public:
-    TerminalDevice(std::unique_ptr<Terminal> terminal, int rows)
-        : terminal_(std::move(terminal)), rows_(rows) {}
+    TerminalDevice(std::unique_ptr<Terminal> terminal, int rows, TextEncoding encoding)
+        : terminal_(std::move(terminal)), renderer_(encoding), rows_(rows) {}
 
     ~TerminalDevice() override { finish(); }
 
@@ -35,7 +40,7 @@ class TerminalDevice : public ToolkitDevice {
     }
 
     void present(const CellScreen& screen) override {
-        if (!started_) {
+        if (!started_ || tooSmall_) {
             return;
         }
         if (blankAssumed_) {
@@ -63,12 +68,20 @@ class TerminalDevice : public ToolkitDevice {
                     continue;
                 }
             }
-            const int wait_ms = pending_.empty() ? kIdlePoll_ms : loneEscapeWait_ms;
+            // After a beep, first look whether more input is already there:
+            // when none is, the burst that was refused has ended.
+            const bool probing = pending_.empty() && bellRung_;
+            const int wait_ms = probing ? 0 : (pending_.empty() ? kIdlePoll_ms : loneEscapeWait_ms);
             switch (terminal_->read(pending_, wait_ms)) {
                 case ReadOutcome::Data:
+                    if (tooSmall_) {
+                        pending_.clear();  // no typing blind into a dialog that is not shown
+                    }
                     break;
                 case ReadOutcome::Timeout:
-                    if (!pending_.empty()) {
+                    if (probing) {
+                        bellRung_ = false;
+                    } else if (!pending_.empty()) {
                         const DecodeResult r = decodeInput(pending_, true);
                         pending_.erase(0, std::max<std::size_t>(r.consumed, 1));
                         if (r.status == DecodeStatus::Event) {
@@ -77,6 +90,15 @@ class TerminalDevice : public ToolkitDevice {
                     }
                     break;
                 case ReadOutcome::Resized:
+                    if (!fitsTerminal()) {
+                        showSizeMessage();
+                        break;
+                    }
+                    if (tooSmall_) {
+                        // Back from the size message: clear it, then every cell anew.
+                        tooSmall_ = false;
+                        terminal_->write("\x1b[0m\x1b[H\x1b[2J");
+                    }
                     renderer_.invalidate();
                     present(screen);
                     return InputEvent::resize();
@@ -89,7 +111,14 @@ class TerminalDevice : public ToolkitDevice {
         }
     }
 
-    void beep() override { terminal_->write("\a"); }
+    // One bell for a burst of refused keys (a paste into a full field), not
+    // one per key: the next bell waits until the input has gone quiet.
+    void beep() override {
+        if (!bellRung_) {
+            terminal_->write("\a");
+            bellRung_ = true;
+        }
+    }
 
     void release(const CellScreen& screen) override {
         present(screen);
@@ -107,6 +136,22 @@ class TerminalDevice : public ToolkitDevice {
     }
 
   private:
+    // The dialogs are drawn for 80 columns and the rows the screen had at
+    // the start; a smaller terminal would clip them.
+    bool fitsTerminal() const {
+        const TerminalSize size = terminal_->size();
+        return size.cols >= screenColumns && size.rows >= rows_;
+    }
+
+    void showSizeMessage() {
+        const TerminalSize size = terminal_->size();
+        tooSmall_ = true;
+        // A line break after the "; " keeps it readable in a narrow terminal.
+        std::string message = sizeMessage(size.cols, size.rows, rows_);
+        message.replace(message.find("; "), 2, ";\r\n");
+        terminal_->write("\x1b[0m\x1b[?25l\x1b[H\x1b[2J" + message + "\r\n");
+    }
+
     // At the end the cursor goes below what the screen shows, so the shell's
     // prompt does not land inside a dialog that stays on the screen. Once a
     // child program has written to the terminal, its output and its cursor
@@ -142,6 +187,9 @@ class TerminalDevice : public ToolkitDevice {
     bool blankAssumed_ = false;
     bool released_ = false;
     bool childRan_ = false;
+    bool bellRung_ = false;
+    bool tooSmall_ = false;  // the size message stands in for the dialogs  // a bell went out in
+                             // the burst of input being read
     const CellScreen* last_ = nullptr;
 };
 
@@ -154,12 +202,10 @@ Result<std::unique_ptr<ToolkitDevice>> makeTerminalDevice() {
     }
     const TerminalSize size = (*terminal)->size();
     if (size.rows < 25 || size.cols < screenColumns) {
-        return Status::failure("the terminal is " + std::to_string(size.cols) + " x " +
-                               std::to_string(size.rows) +
-                               "; the dialogs need at least 80 columns and 25 rows");
+        return Status::failure(sizeMessage(size.cols, size.rows, 25));
     }
     return std::unique_ptr<ToolkitDevice>(
-        std::make_unique<TerminalDevice>(std::move(*terminal), size.rows));
+        std::make_unique<TerminalDevice>(std::move(*terminal), size.rows, localeTextEncoding()));
 }
 
 Result<std::unique_ptr<Toolkit>> makeTerminalToolkit() {

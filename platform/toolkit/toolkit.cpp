@@ -249,6 +249,17 @@ void Toolkit::bindControl(int n, std::int16_t& value) {
     }
 }
 
+void Toolkit::acceptOnly(int n, std::string_view characters) {
+    Dialog* d = state_->current();
+    if (d == nullptr || n < 1 || n > static_cast<int>(d->controls.size())) {
+        return;
+    }
+    Control& c = d->controls[static_cast<std::size_t>(n - 1)];
+    if (c.isText()) {
+        c.accepted = std::string(characters);
+    }
+}
+
 void Toolkit::startDialog() {
     Dialog* d = state_->current();
     if (d == nullptr || d->started || d->controls.empty()) {

@@ -71,6 +71,9 @@ class Toolkit : public DialogBuilder {
     // Ties control n to the caller's variable; n outside 1..count is ignored.
     void bindControl(int n, std::string& text);
     void bindControl(int n, std::int16_t& value);
+    // Text control n takes only these typed characters; any other is refused
+    // with a beep. What the bound text already holds stays as it is.
+    void acceptOnly(int n, std::string_view characters);
     void startDialog();
     // Text at offsets from the window's corner, in the text colour.
     void writeDialogText(int row, int col, std::string_view text);

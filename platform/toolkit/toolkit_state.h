@@ -94,6 +94,7 @@ struct Toolkit::State {
     struct ItemPolicy {
         std::function<void(int item)> pick;  // what choosing an item does to the value
         bool enterPicks = false;             // Enter chooses the highlighted item, then leaves
+        bool enterNeedsMove = false;         // ... only once Up or Down moved the highlight
         bool lettersPick = false;            // an item's selection letter chooses it
         int cursorColOffset = 0;             // the cursor's column within an item row
     };

@@ -70,7 +70,7 @@ std::string AnsiRenderer::render(const CellScreen& screen) {
                 out += attributeSequence(cell.attr);
                 attr = cell.attr;
             }
-            out += cp437GlyphUtf8(cell.ch);
+            out += cp437Glyph(cell.ch, encoding_);
             atRow = r;
             atCol = c + 1;
             shown_[i] = cell;

@@ -1,19 +1,21 @@
 #pragma once
 // Brings an ANSI/xterm terminal from what it shows to what the cell screen
 // holds, writing only the cells that changed. Every character goes out as
-// its code-page-437 glyph in UTF-8, so no cell can send a control code.
+// its code-page-437 glyph in the terminal's encoding (UTF-8, or the nearest
+// ASCII form), so no cell can send a control code.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/text/cp437.h"
 #include "platform/window/cell_screen.h"
 
 namespace beacons {
 
 class AnsiRenderer {
   public:
-    AnsiRenderer() = default;
+    explicit AnsiRenderer(TextEncoding encoding = TextEncoding::Utf8) : encoding_(encoding) {}
 
     // The bytes to write; afterwards the renderer takes them as shown.
     std::string render(const CellScreen& screen);
@@ -29,6 +31,7 @@ class AnsiRenderer {
     static std::string attributeSequence(std::uint8_t attr);
 
   private:
+    TextEncoding encoding_ = TextEncoding::Utf8;
     std::vector<Cell> shown_;
     int shownRows_ = 0;
     int shownCols_ = 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -49,11 +50,14 @@ class EditorEndToEnd : public ::testing::Test {
         writeBytes(temp_.c() / "BEACON.PAR", parameterFileBytes(p));
     }
     std::string saved() const { return readBytes(temp_.c() / "BEACON.PAR"); }
+    std::filesystem::path dataHome() const { return temp_.root() / "data home"; }
 
     std::unique_ptr<PtySession> start() {
         PtyOptions options;
         options.argv = {std::string(BEACONS_E2E_BIN_DIR) + "/rigset"};
-        options.env = {{"BEACONS_A", temp_.a().string()}, {"BEACONS_C", temp_.c().string()}};
+        options.env = {{"BEACONS_A", temp_.a().string()},
+                       {"BEACONS_C", temp_.c().string()},
+                       {"XDG_DATA_HOME", dataHome().string()}};
         options.workDir = temp_.root().string();
         std::string error;
         auto session = PtySession::spawn(options, &error);
@@ -215,6 +219,51 @@ TEST_F(EditorEndToEnd, GivesUpWhenTheFloppyHasNoFileEither) {
     EXPECT_NE(errorLine.find("C:\\BEACON.PAR"), std::string::npos) << errorLine;
     EXPECT_NE(errorLine.find("A:\\BEACON.PAR"), std::string::npos) << errorLine;
     EXPECT_FALSE(std::filesystem::exists(temp_.c() / "BEACON.PAR"));
+}
+
+// C:\BEACON.PAR cannot be replaced when the save comes (here a directory
+// has taken its name, which stops root as well): the editor still ends with
+// one error line and status 1, and the edits wait in the data directory,
+// with the command that copies them back.
+TEST_F(EditorEndToEnd, FailedSaveKeepsTheEditsInARescueFile) {
+    ParameterSet p = sampleParameters();
+    writeParameters(p);
+    auto s = start();
+    ASSERT_TRUE(s);
+    expectShown(*s, menuTitle);
+    const std::filesystem::path target = temp_.c() / "BEACON.PAR";
+    std::filesystem::remove(target);
+    std::filesystem::create_directories(target / "in the way");
+    key(*s, VTERM_KEY_ENTER);
+    expectShown(*s, beaconTitle);
+    s->sendText("PA3ZZ");
+    key(*s, VTERM_KEY_ESCAPE);
+    for (const char* title : {frequencyTitle, settingsTitle}) {
+        expectShown(*s, title);
+        key(*s, VTERM_KEY_ESCAPE);
+    }
+    const std::optional<int> status = s->waitForExit(wait_ms);
+    ASSERT_TRUE(status.has_value()) << s->screen();
+    EXPECT_EQ(*status, 1);
+    s->waitForQuiet(100, 1000);
+
+    const std::string output = s->output();
+    const std::size_t line = output.rfind("rigset: ");
+    ASSERT_NE(line, std::string::npos) << s->screen();
+    const std::string errorLine = output.substr(line, output.find_first_of("\r\n", line) - line);
+    const std::filesystem::path rescue = dataHome() / "beacons" / "BEACON-rescued-1.PAR";
+    EXPECT_NE(errorLine.find("Cannot write C:\\BEACON.PAR"), std::string::npos) << errorLine;
+    EXPECT_NE(errorLine.find(rescue.string()), std::string::npos) << errorLine;
+    p.callsign[0] = "PA3ZZ ";
+    EXPECT_EQ(readBytes(rescue), parameterFileBytes(p));
+
+    // The command in the line copies the edits back once the way is clear.
+    const std::size_t cp = errorLine.find("cp '");
+    ASSERT_NE(cp, std::string::npos) << errorLine;
+    std::filesystem::remove_all(target);
+    const std::string command = errorLine.substr(cp);
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(saved(), parameterFileBytes(p));
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ class EditorFlow : public ::testing::Test {
         writeBytes(temp_.c() / "BEACON.PAR", formatParameterBytes(p));
     }
     std::string savedBytes() const { return readBytes(temp_.c() / "BEACON.PAR"); }
-    EditorResult run() { return runEditor(toolkit_, commands_, drives_); }
+    EditorResult run() { return runEditor(toolkit_, commands_, drives_, temp_.root() / "data"); }
     // Leaves the three editing dialogs with Esc at once.
     void escapeEditingDialogs() { toolkit_.pushKeys({keys::esc, keys::esc, keys::esc}); }
 
@@ -53,7 +53,7 @@ TEST_F(EditorFlow, MenuStartsTheScannerOnEscAndOnStartOfScan) {
         for (KeyCode k : script)
             toolkit.pushKey(k);
         const std::string before = savedBytes();
-        const EditorResult result = runEditor(toolkit, commands, drives_);
+        const EditorResult result = runEditor(toolkit, commands, drives_, temp_.root() / "data");
         EXPECT_EQ(result.exitStatus, 0) << result.errorLine;
         EXPECT_EQ(commands.lines, std::vector<std::string>{scanLine});
         EXPECT_EQ(savedBytes(), before);
@@ -117,6 +117,60 @@ TEST_F(EditorFlow, EnterInTheLastFieldDoesNotEndTheBeaconList) {
     ASSERT_EQ(result.exitStatus, 0) << result.errorLine;
     EXPECT_TRUE(commands_.lines.empty());
     EXPECT_EQ(savedBytes(), formatParameterBytes(sampleParameters()));
+}
+
+// Group values outside their items mark nothing and survive a pass through
+// the settings dialog with Enter on every group; only 0 becomes 1 (COM1).
+TEST_F(EditorFlow, SettingsOutsideTheirItemsAreWrittenBackUnchanged) {
+    struct Case {
+        const char* port;
+        const char* antenna;
+        const char* clock;
+        const char* portSaved;
+    };
+    for (const Case c :
+         {Case{"4", "3", "7", "4"}, Case{"-1", "0x", "4", "-1"}, Case{"x", "-2", "0", "1"}}) {
+        ParameterSet p = sampleParameters();
+        p.setting(Setting::serialPort) = c.port;
+        p.setting(Setting::antenna) = c.antenna;
+        p.setting(Setting::clockSync) = c.clock;
+        saveParameters(p);
+        TestToolkit toolkit;
+        RecordingCommands commands;
+        toolkit.pushKeys({keys::enter, keys::esc, keys::esc});  // to the settings
+        for (int group = 0; group < 5; ++group)
+            toolkit.pushKey(keys::enter);
+        toolkit.pushKeys({keys::enter, keys::esc});  // OK, then SAVE ONLY
+        const EditorResult result = runEditor(toolkit, commands, drives_, temp_.root() / "data");
+        ASSERT_EQ(result.exitStatus, 0) << result.errorLine;
+        ParameterSet expected = p;
+        expected.setting(Setting::serialPort) = c.portSaved;
+        // An antenna of "0x" reads as 0: entered, it becomes No.1.
+        if (std::string(c.antenna) == "0x")
+            expected.setting(Setting::antenna) = "1";
+        // Clock 0 is shown as DCF77-Time; the pass made it 1.
+        if (std::string(c.clock) == "0")
+            expected.setting(Setting::clockSync) = "1";
+        EXPECT_EQ(savedBytes(), formatParameterBytes(expected)) << c.port << " " << c.clock;
+    }
+}
+
+// Frequency fields take digits alone: a typed letter, point or blank is
+// refused with a beep; a value from the file stays as it was.
+TEST_F(EditorFlow, FrequencyFieldsRefuseTypedNonDigits) {
+    ParameterSet p = sampleParameters();
+    p.frequency[1] = "18.11MHz";
+    saveParameters(p);
+    toolkit_.pushKeys({keys::enter, keys::esc});  // menu, beacon list
+    toolkit_.pushText("14.1 MHz00");
+    toolkit_.pushKeys({keys::enter, keys::esc});
+    toolkit_.pushKeys({keys::esc, keys::esc});  // settings, SAVE ONLY
+    const EditorResult result = run();
+    ASSERT_EQ(result.exitStatus, 0) << result.errorLine;
+    ParameterSet expected = p;
+    expected.frequency[0] = "14100";
+    EXPECT_EQ(savedBytes(), formatParameterBytes(expected));
+    EXPECT_EQ(toolkit_.beepCount(), 5);  // the point, the blank, M, H and z
 }
 
 TEST_F(EditorFlow, MissingFileIsCopiedFromAAndTheEditorStartsOver) {

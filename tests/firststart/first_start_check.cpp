@@ -4,13 +4,17 @@
 //   first_start_check journey DRIVES COMMAND...
 //       COMMAND is the README's run command, started with its drives in the
 //       fresh folder DRIVES: RIGSET comes up on the default beacon list, the
-//       modify path is walked with Esc, "SAVE AND SCAN" starts the simulated
-//       scan, and the saved file equals the distribution's. The run's rigsim
-//       is running with RIGSET's COM1 on it, and is gone once the run ends.
+//       modify path is walked with Esc and, in the transceiver settings, with
+//       Enter through every group (no time-synchronization item marked),
+//       "SAVE AND SCAN" starts the simulated scan, and the saved file equals
+//       the distribution's. The run's rigsim is running with RIGSET's COM1
+//       on it, and is gone once the run ends.
 //   first_start_check first-start RIGSET DISTRIBUTION
 //       For an installed package on a fresh account: RIGSET copies the default
 //       parameter file through its recovery path into ~/.local/share/beacons,
-//       shows its menu, and "start of scan" starts a simulated scan.
+//       shows its menu, the modify path is walked as above and "SAVE ONLY"
+//       leaves the distribution's file; a second start's "start of scan"
+//       starts a simulated scan.
 
 #include <signal.h>
 
@@ -139,6 +143,35 @@ std::optional<int> emulatorOnCom1(const std::filesystem::path& drives, int runCo
     return emulator;
 }
 
+// The transceiver settings passed with Enter on every group and on " OK ",
+// as a user who changes nothing does: the default clock method marks no item
+// and must come out of the pass unchanged.
+bool plainPassThroughSettings(Walk& w) {
+    if (!(w.see("transceiver settings") && w.see("(•) SIM") && w.see("( ) DCF77-Time") &&
+          w.see("( ) own method") && w.see("( ) phone or radio")))
+        return false;
+    for (int control = 1; control <= 6; ++control)
+        w.key(VTERM_KEY_ENTER);
+    return w.see("SAVE PARAMETERS AND RUN SCAN");
+}
+
+// From the menu through the beacon list and frequencies (Esc), then the plain
+// pass through the settings; ends on the save-or-scan question.
+bool walkModifyPath(Walk& w) {
+    w.key(VTERM_KEY_ENTER);
+    bool ok = w.see("callsign and location of beacons") && w.see("4U1UN") && w.see("New York") &&
+              w.see("YV5B") && w.see("Venezuela");
+    if (ok) {
+        w.key(VTERM_KEY_ESCAPE);
+        ok = w.see("frequencies of the beacons") && w.see("14100000") && w.see("28200000");
+    }
+    if (ok) {
+        w.key(VTERM_KEY_ESCAPE);
+        ok = plainPassThroughSettings(w);
+    }
+    return ok;
+}
+
 bool journey(const std::filesystem::path& drives, const std::vector<std::string>& command) {
     std::filesystem::remove_all(drives);
     auto session = start(command, {{"BEACONS_RUN_DRIVES", drives.string()}});
@@ -148,23 +181,7 @@ bool journey(const std::filesystem::path& drives, const std::vector<std::string>
     bool ok = w.see("new parameters or run ?", startTimeout_ms) && w.see("check/modify parameters");
     const std::optional<int> emulator = ok ? emulatorOnCom1(drives, session->pid()) : std::nullopt;
     ok = ok && emulator;
-    if (ok) {
-        w.key(VTERM_KEY_ENTER);
-        ok = w.see("callsign and location of beacons") && w.see("4U1UN") && w.see("New York") &&
-             w.see("YV5B") && w.see("Venezuela");
-    }
-    if (ok) {
-        w.key(VTERM_KEY_ESCAPE);
-        ok = w.see("frequencies of the beacons") && w.see("14100000") && w.see("28200000");
-    }
-    if (ok) {
-        w.key(VTERM_KEY_ESCAPE);
-        ok = w.see("transceiver settings") && w.see("SIM");
-    }
-    if (ok) {
-        w.key(VTERM_KEY_ESCAPE);
-        ok = w.see("SAVE PARAMETERS AND RUN SCAN");
-    }
+    ok = ok && walkModifyPath(w);
     if (ok) {
         w.key(VTERM_KEY_TAB);  // to "SAVE AND SCAN"
         w.key(VTERM_KEY_ENTER);
@@ -191,6 +208,21 @@ bool firstStart(const std::string& rigset, const std::filesystem::path& distribu
     if (std::filesystem::exists(data)) {
         std::fprintf(stderr, "%s exists already: not a fresh account\n", data.c_str());
         return false;
+    }
+    {
+        auto session = start({rigset}, {});
+        if (!session)
+            return false;
+        Walk w(*session);
+        bool ok = w.see("new parameters or run ?") && walkModifyPath(w);
+        if (ok) {
+            w.key(VTERM_KEY_ENTER);  // SAVE ONLY
+            ok = session->waitForExit(stepTimeout_ms).has_value();
+            if (!ok)
+                std::fprintf(stderr, "rigset did not end after SAVE ONLY\n");
+        }
+        if (!ok || !sameFile(data / "C" / "BEACON.PAR", distribution / "BEACON.PAR"))
+            return false;
     }
     auto session = start({rigset}, {});
     if (!session)

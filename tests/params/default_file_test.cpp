@@ -38,7 +38,8 @@ TEST_F(DefaultParameterFile, StartsInSimulationWithScreenAndFileAndNoClockStep) 
     EXPECT_EQ(p.setting(Setting::serialPort), "3");
     EXPECT_EQ(p.setting(Setting::filterWidth), "200");
     EXPECT_EQ(p.setting(Setting::outputChoice), "5");
-    EXPECT_EQ(p.setting(Setting::clockSync), "0");
+    // Not "0": the settings dialog would turn that into "1" (DCF77-Time).
+    EXPECT_EQ(p.setting(Setting::clockSync), "4");
     EXPECT_EQ(p.settings[9], "0");
 }
 

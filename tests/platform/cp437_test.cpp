@@ -85,5 +85,36 @@ TEST(Cp437, TextIsConvertedGlyphByGlyph) {
     EXPECT_EQ(cp437ToUtf8(text).find('\x1b'), std::string::npos);
 }
 
+// The ASCII forms: printable ASCII keeps itself; every other byte has one
+// printable ASCII character, never a control byte.
+TEST(Cp437Ascii, EveryGlyphHasOnePrintableAsciiForm) {
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string_view form =
+            cp437Glyph(static_cast<std::uint8_t>(byte), TextEncoding::Ascii);
+        ASSERT_EQ(form.size(), 1u) << byte;
+        EXPECT_GE(form[0], 0x20) << byte;
+        EXPECT_LT(form[0], 0x7F) << byte;
+        if (byte >= 0x20 && byte < 0x7F) {
+            EXPECT_EQ(form[0], static_cast<char>(byte));
+        }
+        EXPECT_EQ(cp437Glyph(static_cast<std::uint8_t>(byte), TextEncoding::Utf8),
+                  cp437GlyphUtf8(static_cast<std::uint8_t>(byte)));
+    }
+    EXPECT_EQ(cp437ToText("\xC9\xCD\xBB\xBA\xC8\xCD\xBC\x07\xFE\xB1\x19", TextEncoding::Ascii),
+              "+=+|+=+*##v");
+}
+
+TEST(Cp437Ascii, CodesetNamesUtf8InAnySpelling) {
+    const std::pair<const char*, TextEncoding> cases[] = {
+        {"UTF-8", TextEncoding::Utf8},       {"utf8", TextEncoding::Utf8},
+        {"UTF8", TextEncoding::Utf8},        {"ANSI_X3.4-1968", TextEncoding::Ascii},
+        {"ISO-8859-1", TextEncoding::Ascii}, {"ISO-8859-15", TextEncoding::Ascii},
+        {"", TextEncoding::Ascii},           {"UTF-16", TextEncoding::Ascii},
+    };
+    for (const auto& [codeset, expected] : cases) {
+        EXPECT_EQ(encodingOfCodeset(codeset), expected) << codeset;
+    }
+}
+
 }  // namespace
 }  // namespace beacons

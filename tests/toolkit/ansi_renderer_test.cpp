@@ -59,6 +59,25 @@ TEST(AnsiRenderer, ControlBytesGoOutAsGlyphs) {
     EXPECT_NE(out.find(std::string(cp437GlyphUtf8(0x1B))), std::string::npos);
 }
 
+// A terminal whose locale is not UTF-8 gets ASCII alone: the double frame,
+// the bullet and the shadow's blocks in their nearest forms.
+TEST(AnsiRenderer, AsciiTerminalGetsNoByteAboveAscii) {
+    CellScreen screen(25);
+    AnsiRenderer renderer(TextEncoding::Ascii);
+    renderer.assumeBlank(screen);
+    screen.putText(1, 1, "\xC9\xCD\xCD\xBB\xBA(\x07)\xDB\xB0\xC4\xB3\x82", 0x1F);
+    const std::string out = renderer.render(screen);
+    EXPECT_FALSE(hasRawControlBytes(out));
+    for (const char c : out) {
+        EXPECT_LT(static_cast<unsigned char>(c), 0x80) << out;
+    }
+    EXPECT_NE(out.find("+==+|(*)##-|e"), std::string::npos) << out;
+
+    AnsiRenderer utf8;
+    utf8.assumeBlank(screen);
+    EXPECT_NE(utf8.render(screen).find("╔══╗║(•)█░─│é"), std::string::npos);
+}
+
 TEST(AnsiRenderer, InvalidateRepaintsEverything) {
     CellScreen screen(25);
     AnsiRenderer renderer;

@@ -4,8 +4,11 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <csignal>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "tests/support/pty_session.h"
 
@@ -17,8 +20,10 @@ using testing::PtySession;
 
 constexpr int kTimeout_ms = 5000;
 
-std::unique_ptr<PtySession> startDemo(int rows = 25, int cols = 80, std::string mode = "") {
+std::unique_ptr<PtySession> startDemo(int rows = 25, int cols = 80, std::string mode = "",
+                                      std::map<std::string, std::string> env = {}) {
     PtyOptions options;
+    options.env = std::move(env);
     options.argv = {DIALOG_DEMO_PATH};
     if (!mode.empty()) {
         options.argv.push_back(mode);
@@ -110,6 +115,80 @@ TEST(ToolkitOnAPty, ResizeKeepsTheDialogWorking) {
     demo->sendKey(VTERM_KEY_ESCAPE);
     ASSERT_EQ(demo->waitForExit(kTimeout_ms), 0);
     EXPECT_NE(demo->screen().find("name=Z band=0"), std::string::npos) << demo->screen();
+}
+
+// A paste of 500 characters into the 10-character name field: 490 are
+// refused, and the terminal hears one bell for the whole burst. A key typed
+// on its own later rings again.
+TEST(ToolkitOnAPty, BurstOfRefusedKeysBeepsOnce) {
+    auto demo = startDemo();
+    ASSERT_TRUE(demo);
+    ASSERT_TRUE(demo->waitForText("Esc leaves", kTimeout_ms));
+    const auto bells = [&] {
+        const std::string& out = demo->output();
+        return std::count(out.begin(), out.end(), '\a');
+    };
+    ASSERT_EQ(bells(), 0);
+    demo->sendBytes(std::string(500, 'x'));
+    ASSERT_TRUE(demo->waitForText("Name:    xxxxxxxxxx", kTimeout_ms)) << demo->screen();
+    ASSERT_TRUE(demo->waitForQuiet(200, kTimeout_ms));
+    EXPECT_EQ(bells(), 1);
+    demo->sendBytes("y");
+    ASSERT_TRUE(demo->waitForQuiet(200, kTimeout_ms));
+    EXPECT_EQ(bells(), 2);
+    demo->sendKey(VTERM_KEY_ESCAPE);
+    ASSERT_EQ(demo->waitForExit(kTimeout_ms), 0);
+    EXPECT_NE(demo->screen().find("name=xxxxxxxxxx band=0"), std::string::npos) << demo->screen();
+}
+
+// Shrunk below 80 x 25 while the dialog is open, the terminal shows the
+// size message instead of a clipped dialog; made large enough again, the
+// dialog is back whole, with the edit made before.
+TEST(ToolkitOnAPty, ShrunkTerminalShowsTheSizeMessageUntilLargeEnough) {
+    auto demo = startDemo();
+    ASSERT_TRUE(demo);
+    ASSERT_TRUE(demo->waitForText("Esc leaves", kTimeout_ms));
+    demo->sendText("Hi");
+    ASSERT_TRUE(demo->waitForText("Name:    Hi", kTimeout_ms)) << demo->screen();
+    for (const auto& [rows, cols] : {std::pair{20, 80}, std::pair{25, 60}}) {
+        demo->resize(rows, cols);
+        ASSERT_TRUE(demo->waitForText("at least 80 columns and 25 rows", kTimeout_ms))
+            << demo->screen();
+        ASSERT_TRUE(demo->waitForQuiet(100, kTimeout_ms));
+        EXPECT_EQ(demo->screen().find("Demo"), std::string::npos) << demo->screen();
+        EXPECT_EQ(demo->screen().find("Esc leaves"), std::string::npos) << demo->screen();
+    }
+    demo->resize(25, 80);
+    ASSERT_TRUE(demo->waitForText("Esc leaves", kTimeout_ms)) << demo->screen();
+    ASSERT_TRUE(demo->waitForQuiet(100, kTimeout_ms));
+    EXPECT_EQ(demo->screen().find("at least 80"), std::string::npos) << demo->screen();
+    EXPECT_NE(demo->row(kTop).find(" Demo "), std::string::npos) << demo->screen();
+    EXPECT_NE(demo->row(kTop + 2).find("Name:    Hi"), std::string::npos) << demo->screen();
+    EXPECT_NE(demo->row(kTop + 9).find("╚"), std::string::npos) << demo->screen();
+    demo->sendText("!");
+    demo->sendKey(VTERM_KEY_ENTER);
+    ASSERT_TRUE(demo->waitForQuiet(100, kTimeout_ms));
+    demo->sendKey(VTERM_KEY_ESCAPE);
+    ASSERT_EQ(demo->waitForExit(kTimeout_ms), 0);
+    EXPECT_NE(demo->screen().find("name=Hi! band="), std::string::npos) << demo->screen();
+}
+
+// Under a locale that is not UTF-8 the dialog is drawn in ASCII, which any
+// terminal shows; nothing above 0x7F is written.
+TEST(ToolkitOnAPty, NonUtf8LocaleGetsTheAsciiForms) {
+    auto demo = startDemo(25, 80, "", {{"LC_ALL", "C"}, {"LANG", "C"}});
+    ASSERT_TRUE(demo);
+    ASSERT_TRUE(demo->waitForText("Esc leaves", kTimeout_ms)) << demo->screen();
+    EXPECT_NE(demo->row(kTop).find("+======"), std::string::npos) << demo->screen();
+    EXPECT_NE(demo->row(kTop + 2).find("|"), std::string::npos) << demo->screen();
+    demo->sendKey(VTERM_KEY_ENTER);
+    demo->sendKey(VTERM_KEY_ENTER);  // the band group: Low chosen
+    ASSERT_TRUE(demo->waitForText("(*) Low", kTimeout_ms)) << demo->screen();
+    demo->sendKey(VTERM_KEY_ESCAPE);
+    ASSERT_EQ(demo->waitForExit(kTimeout_ms), 0);
+    for (const char c : demo->output()) {
+        ASSERT_LT(static_cast<unsigned char>(c), 0x80) << demo->screen();
+    }
 }
 
 // Ctrl-C typed, and the signals a session or a system sends: each ends the

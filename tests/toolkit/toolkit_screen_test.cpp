@@ -2,6 +2,7 @@
 // the attributes that carry meaning.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/text/cp437.h"
@@ -73,6 +74,66 @@ TEST_F(ToolkitScreen, FormWithFieldGroupsAndButton) {
     EXPECT_EQ(kit.attributeAt(10, 38), colours.field);
     EXPECT_EQ(kit.attributeAt(10, 23), colours.hotkey);
     EXPECT_EQ(kit.attributeAt(15, 23), colours.text);
+}
+
+// 0 shows the first item; a value outside the items marks none, also while
+// the group is worked.
+TEST_F(ToolkitScreen, RadioValueOutsideItsItemsMarksNone) {
+    struct Case {
+        std::int16_t value;
+        const char* marks;  // the mark cell of each item
+    };
+    for (const Case c : {Case{0, "o  "}, Case{2, " o "}, Case{3, "  o"}, Case{4, "   "},
+                         Case{7, "   "}, Case{-1, "   "}}) {
+        TestToolkit kit;
+        kit.initToolkit();
+        std::int16_t r = 0;
+        std::int16_t k = 0;
+        std::int16_t value = c.value;
+        kit.openDialog(r, k, 6, 40, "", 1);
+        kit.addRadioGroup(1, 2, "Clock", 2, 3, "DCF:own:phone", value);
+        const auto marks = [&] {
+            std::string m;
+            for (int item = 0; item < 3; ++item) {
+                const char cell = kit.rowText(r + 2 + item)[static_cast<std::size_t>(k + 3)];
+                m += cell == static_cast<char>(0x07) ? 'o' : cell;
+            }
+            return m;
+        };
+        EXPECT_EQ(marks(), c.marks) << c.value;
+        EXPECT_THROW(kit.runDialog(), ScriptExhausted);  // the group worked, waiting for a key
+        if (c.value < 1 || c.value > 3) {
+            EXPECT_EQ(marks(), c.value == 0 ? "o  " : "   ") << c.value;
+        }
+    }
+}
+
+// A full field keeps the cursor on its last cell, not on the frame beside it.
+TEST_F(ToolkitScreen, FullFieldKeepsTheCursorOnItsLastCell) {
+    struct Case {
+        int length;
+        int width;
+        const char* start;
+        const char* typed;
+    };
+    for (const Case c :
+         {Case{6, 30, "", "DL0ABC"}, Case{6, 30, "", "DL0ABCXYZ"}, Case{6, 30, "DL0ABC", ""},
+          Case{35, 30, "", "C:\\beacons\\programs\\for\\the\\shack\\x"}}) {
+        TestToolkit kit;
+        kit.initToolkit();
+        kit.setFieldWidthLimit(c.width);
+        std::int16_t r = 0;
+        std::int16_t k = 0;
+        std::string text = c.start;
+        kit.openDialog(r, k, 5, 60, "", 1);
+        kit.addInputField(1, 1, "f:", 1, 15, c.length, text);
+        kit.pushText(c.typed);
+        kit.pushKey(keys::end);  // End in a full field: the same cell
+        EXPECT_THROW(kit.runDialog(), ScriptExhausted);
+        const int shown = std::min(c.length, c.width);
+        EXPECT_EQ(kit.cursor().row, r + 1) << c.typed;
+        EXPECT_EQ(kit.cursor().col, k + 15 + shown - 1) << c.typed;
+    }
 }
 
 TEST_F(ToolkitScreen, EnteredFieldShowsItsTextMarked) {
