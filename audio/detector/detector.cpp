@@ -1,0 +1,518 @@
+#include "audio/detector/detector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <numeric>
+
+#include "audio/detector/beacon_keying.h"
+#include "audio/detector/spectrogram.h"
+
+namespace beacons::audio {
+namespace {
+
+constexpr double frameLength_s = 0.048;
+constexpr double hop_s = 0.010;
+// The narrow-band measurement of a power step leaves out the dash's edges.
+constexpr double stepMargin_s = 0.1;
+constexpr double stepHalfBand_hz = 4.0;
+constexpr double hannNoiseBandwidth_bins = 1.5;
+// Templates run on a 1 ms grid from templateStart_ms after the ideal start.
+constexpr int templateStart_ms = -2500;
+constexpr int templateEnd_ms = 13000;
+constexpr double reference2500_hz = 2500.0;
+constexpr int spanMargin_ms = 300;
+
+double median(std::vector<float>& values) {
+    if (values.empty())
+        return 0.0;
+    auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// The power envelope a frame of the spectrogram sees of one beacon's keying,
+// relative to 100 W: the key's amplitude smoothed by the frame's window, squared.
+// Only the callsign and the first dash: the later dashes are the same for
+// every beacon and would blur the difference between two callsigns.
+std::vector<float> keyingTemplate(std::string_view callsign, double window_s) {
+    const int length = templateEnd_ms - templateStart_ms;
+    std::vector<double> amplitude(static_cast<std::size_t>(length), 0.0);
+    for (const KeyDown& key : beaconKeying(callsign)) {
+        if (key.step > 0)
+            continue;
+        const double level = std::sqrt(key.power_w / stepPowers_w[0]);
+        const int from = static_cast<int>(std::lround(key.start_s * 1000.0)) - templateStart_ms;
+        const int to =
+            static_cast<int>(std::lround((key.start_s + key.length_s) * 1000.0)) - templateStart_ms;
+        for (int t = std::max(from, 0); t < std::min(to, length); ++t)
+            amplitude[static_cast<std::size_t>(t)] = level;
+    }
+    const int taps = std::max(1, static_cast<int>(std::lround(window_s * 1000.0)));
+    std::vector<double> window(static_cast<std::size_t>(taps));
+    for (int n = 0; n < taps; ++n)
+        window[static_cast<std::size_t>(n)] =
+            0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (n + 0.5) / taps);
+    const double windowSum = std::accumulate(window.begin(), window.end(), 0.0);
+    std::vector<float> result(static_cast<std::size_t>(length), 0.0f);
+    for (int t = 0; t < length; ++t) {
+        double sum = 0.0;
+        for (int n = 0; n < taps; ++n) {
+            const int source = t + n - taps / 2;
+            if (source >= 0 && source < length)
+                sum += window[static_cast<std::size_t>(n)] *
+                       amplitude[static_cast<std::size_t>(source)];
+        }
+        const double smoothed = sum / windowSum;
+        result[static_cast<std::size_t>(t)] = static_cast<float>(smoothed * smoothed);
+    }
+    return result;
+}
+
+struct TonePath {
+    double startBin = 0.0;  // at the block's middle frame
+    double rate_bins_per_frame = 0.0;
+    double score = 0.0;
+
+    std::size_t binAt(std::size_t frame, std::size_t middleFrame) const {
+        const double bin = startBin + rate_bins_per_frame * (static_cast<double>(frame) -
+                                                             static_cast<double>(middleFrame));
+        return static_cast<std::size_t>(std::max(0.0, std::lround(bin) * 1.0));
+    }
+};
+
+struct Fit {
+    double correlation = -1.0;
+    int offset_ms = 0;
+};
+
+}  // namespace
+
+struct Detector::Impl {
+    DetectorSettings settings;
+    std::vector<std::string> callsigns;
+    std::vector<std::vector<float>> templates;
+    std::vector<std::vector<KeyDown>> keyings;
+    // Per beacon, the span of its template that is compared (ms from the
+    // keying's start): the callsign and the first dash with a margin.
+    std::vector<std::pair<int, int>> spans_ms;
+    PowerSpectrum frameSpectrum;
+    PowerSpectrum stepSpectrum;
+    std::size_t hop = 0;
+    double sampleRate_hz = 0.0;
+
+    Impl(DetectorSettings s, std::vector<std::string> calls, int rate)
+        : settings(s),
+          callsigns(std::move(calls)),
+          frameSpectrum(static_cast<std::size_t>(std::lround(frameLength_s * rate))),
+          stepSpectrum(
+              static_cast<std::size_t>(std::lround((stepLength_s - 2 * stepMargin_s) * rate))),
+          hop(static_cast<std::size_t>(std::max(1L, std::lround(hop_s * rate)))),
+          sampleRate_hz(rate) {
+        const double window_s = static_cast<double>(frameSpectrum.frameLength()) / rate;
+        for (const std::string& call : callsigns) {
+            templates.push_back(keyingTemplate(call, window_s));
+            keyings.push_back(beaconKeying(call));
+            const KeyDown& firstStep = *std::find_if(keyings.back().begin(), keyings.back().end(),
+                                                     [](const KeyDown& k) { return k.step == 1; });
+            spans_ms.emplace_back(-spanMargin_ms,
+                                  static_cast<int>(std::lround(firstStep.start_s * 1000.0)));
+        }
+    }
+
+    // Hertz between two bins of the padded frame transform.
+    double binSpacing_hz() const {
+        return sampleRate_hz / (2.0 * static_cast<double>(frameSpectrum.frameLength()));
+    }
+    double bandwidth_hz() const {
+        return hannNoiseBandwidth_bins * sampleRate_hz /
+               static_cast<double>(frameSpectrum.frameLength());
+    }
+
+    std::vector<TonePath> findTones(const Spectrogram& sg) const;
+    Fit fitKeying(const std::vector<float>& envelope, const std::vector<int>& frameTimes_ms,
+                  std::size_t beacon) const;
+    double correlation(const std::vector<float>& envelope, const std::vector<int>& frameTimes_ms,
+                       std::size_t beacon, int offset_ms) const;
+    int countSteps(std::span<const float> samples, double firstSample_s, const TonePath& path,
+                   std::size_t middleFrame, double frameTimeOrigin_s, std::size_t beacon,
+                   int offset_ms);
+    SlotMeasurement analyse(std::span<const float> samples, double firstSample_s, int scheduled);
+};
+
+// The strongest straight (possibly drifting) tracks through the spectrogram:
+// for every start bin and drift rate, the mean power along the track.
+std::vector<TonePath> Detector::Impl::findTones(const Spectrogram& sg) const {
+    const double spacing = binSpacing_hz();
+    const std::size_t lowBin =
+        static_cast<std::size_t>(std::ceil(settings.lowestTone_hz / spacing));
+    const std::size_t highBin = std::min(
+        sg.binCount - 2, static_cast<std::size_t>(std::floor(settings.highestTone_hz / spacing)));
+    if (sg.frameCount == 0 || highBin <= lowBin)
+        return {};
+    const std::size_t middle = sg.frameCount / 2;
+    const double frameStep_s = static_cast<double>(sg.hop) / sampleRate_hz;
+    const double rateStep_hz_per_s = 0.5;
+    const int rateSteps = static_cast<int>(settings.maxDrift_hz_per_s / rateStep_hz_per_s);
+
+    std::vector<double> bestScore(highBin + 1, 0.0);
+    std::vector<double> bestRate(highBin + 1, 0.0);
+    std::vector<double> track(highBin + 1);
+    for (int r = -rateSteps; r <= rateSteps; ++r) {
+        const double rate = r * rateStep_hz_per_s * frameStep_s / spacing;
+        for (std::size_t k = lowBin; k <= highBin; ++k) {
+            double sum = 0.0;
+            for (std::size_t i = 0; i < sg.frameCount; ++i) {
+                const long bin =
+                    std::lround(static_cast<double>(k) +
+                                rate * (static_cast<double>(i) - static_cast<double>(middle)));
+                const long clamped = std::clamp(bin, 1L, static_cast<long>(sg.binCount) - 1);
+                sum += sg.at(i, static_cast<std::size_t>(clamped));
+            }
+            track[k] = sum;
+        }
+        // Relative to the typical track of this rate, so every rate is judged
+        // against the same noise.
+        std::vector<float> sorted(track.begin() + static_cast<std::ptrdiff_t>(lowBin), track.end());
+        const double typical = std::max(median(sorted), 1e-30);
+        for (std::size_t k = lowBin; k <= highBin; ++k) {
+            if (track[k] / typical > bestScore[k]) {
+                bestScore[k] = track[k] / typical;
+                bestRate[k] = rate;
+            }
+        }
+    }
+
+    std::vector<TonePath> tones;
+    std::vector<bool> taken(highBin + 1, false);
+    const auto apart = static_cast<std::size_t>(settings.toneSeparation_hz / spacing);
+    for (int c = 0; c < settings.toneCandidates; ++c) {
+        std::size_t best = 0;
+        for (std::size_t k = lowBin; k <= highBin; ++k) {
+            if (!taken[k] && (best == 0 || bestScore[k] > bestScore[best]))
+                best = k;
+        }
+        if (best == 0)
+            break;
+        tones.push_back({static_cast<double>(best), bestRate[best], bestScore[best]});
+        for (std::size_t k = best > apart ? best - apart : 0; k <= std::min(highBin, best + apart);
+             ++k)
+            taken[k] = true;
+    }
+    return tones;
+}
+
+double Detector::Impl::correlation(const std::vector<float>& envelope,
+                                   const std::vector<int>& frameTimes_ms, std::size_t beacon,
+                                   int offset_ms) const {
+    const std::vector<float>& pattern = templates[beacon];
+    const auto [spanFrom_ms, spanTo_ms] = spans_ms[beacon];
+    double sumE = 0.0, sumM = 0.0, sumEE = 0.0, sumMM = 0.0, sumEM = 0.0;
+    double n = 0.0;
+    // Frames are evenly spaced: jump straight to the span's first one.
+    const double step_ms = envelope.size() > 1 ? frameTimes_ms[1] - frameTimes_ms[0] : 1.0;
+    const long first = std::max(
+        0L, static_cast<long>(std::floor((offset_ms + spanFrom_ms - frameTimes_ms[0]) / step_ms)));
+    for (std::size_t i = static_cast<std::size_t>(first); i < envelope.size(); ++i) {
+        const int relative = frameTimes_ms[i] - offset_ms;
+        if (relative < spanFrom_ms)
+            continue;
+        if (relative > spanTo_ms)
+            break;
+        n += 1.0;
+        const int index = frameTimes_ms[i] - offset_ms - templateStart_ms;
+        const double m = (index >= 0 && index < static_cast<int>(pattern.size()))
+                             ? pattern[static_cast<std::size_t>(index)]
+                             : 0.0;
+        const double e = envelope[i];
+        sumE += e;
+        sumM += m;
+        sumEE += e * e;
+        sumMM += m * m;
+        sumEM += e * m;
+    }
+    if (n < 10.0)
+        return 0.0;
+    const double varE = sumEE - sumE * sumE / n;
+    const double varM = sumMM - sumM * sumM / n;
+    if (varE <= 0.0 || varM <= 1e-9)
+        return 0.0;
+    return (sumEM - sumE * sumM / n) / std::sqrt(varE * varM);
+}
+
+// The offset at which a beacon's keying best explains the envelope: a coarse
+// search on the frame hop, then 1 ms steps around its best.
+Fit Detector::Impl::fitKeying(const std::vector<float>& envelope,
+                              const std::vector<int>& frameTimes_ms, std::size_t beacon) const {
+    const int limit = static_cast<int>(settings.maxOffset_ms);
+    const int coarse = static_cast<int>(std::lround(hop_s * 1000.0));
+    Fit best;
+    for (int offset = -limit; offset <= limit; offset += coarse) {
+        const double c = correlation(envelope, frameTimes_ms, beacon, offset);
+        if (c > best.correlation)
+            best = {c, offset};
+    }
+    const int centre = best.offset_ms;
+    for (int offset = std::max(-limit, centre - coarse + 1);
+         offset <= std::min(limit, centre + coarse - 1); ++offset) {
+        const double c = correlation(envelope, frameTimes_ms, beacon, offset);
+        if (c > best.correlation)
+            best = {c, offset};
+    }
+    return best;
+}
+
+// Power steps that stand above the noise, counted from the first: each
+// dash's middle part in one long transform, the power within a few hertz of
+// the tone against the noise of the bins around it.
+int Detector::Impl::countSteps(std::span<const float> samples, double firstSample_s,
+                               const TonePath& path, std::size_t middleFrame,
+                               double frameTimeOrigin_s, std::size_t beacon, int offset_ms) {
+    const std::size_t length = stepSpectrum.frameLength();
+    std::vector<float> power(stepSpectrum.binCount());
+    const double narrowSpacing_hz = sampleRate_hz / (2.0 * static_cast<double>(length));
+    const double frameStep_s = static_cast<double>(hop) / sampleRate_hz;
+    const double drift_hz_per_s = path.rate_bins_per_frame * binSpacing_hz() / frameStep_s;
+    const double middleTime_s = frameTimeOrigin_s + static_cast<double>(middleFrame) * frameStep_s;
+    const double pathTone_hz = path.startBin * binSpacing_hz();
+
+    // The tone is followed from dash to dash: the 100 W dash settles it to a
+    // fraction of a hertz, and every clearly strong dash after it settles the
+    // drift, which the coarse frames know only to about a hertz per second.
+    std::optional<double> firstTone_hz;
+    double firstTime_s = 0.0;
+    double drift = drift_hz_per_s;
+    const auto peakNear = [&](double around_hz, double search_hz) {
+        auto from =
+            static_cast<std::size_t>(std::max(1.0, (around_hz - search_hz) / narrowSpacing_hz));
+        auto to = std::min(power.size() - 2,
+                           static_cast<std::size_t>((around_hz + search_hz) / narrowSpacing_hz));
+        std::size_t peak = from;
+        for (std::size_t k = from; k <= to; ++k) {
+            if (power[k] > power[peak])
+                peak = k;
+        }
+        // A parabola through the peak and its neighbours, on log power.
+        const double a = std::log(std::max(power[peak - 1], 1e-30f));
+        const double b = std::log(std::max(power[peak], 1e-30f));
+        const double c = std::log(std::max(power[peak + 1], 1e-30f));
+        const double curve = a - 2.0 * b + c;
+        const double shift = curve < 0.0 ? std::clamp(0.5 * (a - c) / curve, -0.5, 0.5) : 0.0;
+        return (static_cast<double>(peak) + shift) * narrowSpacing_hz;
+    };
+    int count = 0;
+    for (const KeyDown& key : keyings[beacon]) {
+        if (key.step == 0)
+            continue;
+        const double start_s = key.start_s + offset_ms / 1000.0 + stepMargin_s;
+        const double fromSample = (start_s - firstSample_s) * sampleRate_hz;
+        if (fromSample < 0.0 ||
+            fromSample + static_cast<double>(length) > static_cast<double>(samples.size()))
+            break;
+        stepSpectrum.compute(samples.subspan(static_cast<std::size_t>(fromSample), length), power);
+        const double centre_s = start_s + 0.5 * (stepLength_s - 2 * stepMargin_s);
+        double tone_hz = 0.0;
+        if (!firstTone_hz) {
+            tone_hz = peakNear(pathTone_hz + drift_hz_per_s * (centre_s - middleTime_s),
+                               1.5 * binSpacing_hz());
+            firstTone_hz = tone_hz;
+            firstTime_s = centre_s;
+        } else {
+            tone_hz = *firstTone_hz + drift * (centre_s - firstTime_s);
+        }
+        const auto centreBin = static_cast<long>(std::lround(tone_hz / narrowSpacing_hz));
+        const auto halfBand = static_cast<long>(std::lround(stepHalfBand_hz / narrowSpacing_hz));
+        const auto noiseFrom = static_cast<long>(std::lround(20.0 / narrowSpacing_hz));
+        const auto noiseTo = static_cast<long>(std::lround(80.0 / narrowSpacing_hz));
+        const long last = static_cast<long>(power.size()) - 1;
+        double band = 0.0;
+        int bandBins = 0;
+        for (long k = centreBin - halfBand; k <= centreBin + halfBand; ++k) {
+            if (k >= 1 && k <= last) {
+                band += power[static_cast<std::size_t>(k)];
+                ++bandBins;
+            }
+        }
+        std::vector<float> noise;
+        for (long d = noiseFrom; d <= noiseTo; ++d) {
+            for (long k : {centreBin - d, centreBin + d}) {
+                if (k >= 1 && k <= last)
+                    noise.push_back(power[static_cast<std::size_t>(k)]);
+            }
+        }
+        const double noiseBin = median(noise) / std::numbers::ln2;
+        if (bandBins == 0 || noiseBin <= 0.0)
+            break;
+        const double ratio = band / (bandBins * noiseBin);
+        if (ratio < settings.stepThreshold)
+            break;
+        ++count;
+        if (count > 1 && ratio >= 10.0) {
+            const double peak_hz = peakNear(tone_hz, 2.0);
+            drift = (peak_hz - *firstTone_hz) / (centre_s - firstTime_s);
+        }
+    }
+    return count;
+}
+
+SlotMeasurement Detector::Impl::analyse(std::span<const float> samples, double firstSample_s,
+                                        int scheduled) {
+    SlotMeasurement result;
+    result.detectorBandwidth_hz = bandwidth_hz();
+    if (scheduled < 0 || scheduled >= static_cast<int>(callsigns.size()))
+        return result;
+    const Spectrogram sg = computeSpectrogram(frameSpectrum, samples, hop);
+    if (sg.frameCount < 10)
+        return result;
+    const std::size_t middle = sg.frameCount / 2;
+    // A frame's time is that of its centre, relative to the slot's ideal start.
+    const double origin_s =
+        firstSample_s + 0.5 * static_cast<double>(sg.frameLength) / sampleRate_hz;
+    std::vector<int> frameTimes_ms(sg.frameCount);
+    for (std::size_t i = 0; i < sg.frameCount; ++i)
+        frameTimes_ms[i] = static_cast<int>(
+            std::lround((origin_s + static_cast<double>(i * sg.hop) / sampleRate_hz) * 1000.0));
+
+    struct Candidate {
+        TonePath path;
+        std::vector<float> envelope;  // S/N in the detector's bandwidth
+        std::vector<Fit> fits;
+    };
+    std::vector<Candidate> candidates;
+    for (const TonePath& path : findTones(sg)) {
+        Candidate c{path, std::vector<float>(sg.frameCount), {}};
+        std::vector<float> noise;
+        for (std::size_t i = 0; i < sg.frameCount; i += 2) {
+            const std::size_t bin = path.binAt(i, middle);
+            for (std::size_t d = 6; d <= 24; d += 2) {
+                if (bin > d)
+                    noise.push_back(sg.at(i, bin - d));
+                if (bin + d < sg.binCount)
+                    noise.push_back(sg.at(i, bin + d));
+            }
+        }
+        const double noiseLevel = std::max(median(noise) / std::numbers::ln2, 1e-30);
+        for (std::size_t i = 0; i < sg.frameCount; ++i) {
+            const std::size_t bin = std::min(path.binAt(i, middle), sg.binCount - 1);
+            c.envelope[i] = static_cast<float>(sg.at(i, bin) / noiseLevel - 1.0);
+        }
+        for (std::size_t b = 0; b < callsigns.size(); ++b)
+            c.fits.push_back(fitKeying(c.envelope, frameTimes_ms, b));
+        candidates.push_back(std::move(c));
+    }
+    if (candidates.empty())
+        return result;
+
+    const auto bestOther = [&](const Candidate& c, int except) {
+        int best = -1;
+        for (int b = 0; b < static_cast<int>(c.fits.size()); ++b) {
+            if (b != except && (best < 0 || c.fits[static_cast<std::size_t>(b)].correlation >
+                                                c.fits[static_cast<std::size_t>(best)].correlation))
+                best = b;
+        }
+        return best;
+    };
+    const auto fitOf = [](const Candidate& c, int b) {
+        return c.fits[static_cast<std::size_t>(b)];
+    };
+
+    // The tone on which the scheduled keying fits best, judged against its rivals.
+    const Candidate* chosen = nullptr;
+    double chosenMargin = -1e9;
+    for (const Candidate& c : candidates) {
+        const int other = bestOther(c, scheduled);
+        const double own = fitOf(c, scheduled).correlation;
+        const double rival = other >= 0 ? fitOf(c, other).correlation : -1.0;
+        const double margin =
+            std::min(own - settings.minCorrelation, own - rival - settings.correlationMargin);
+        if (margin > chosenMargin) {
+            chosenMargin = margin;
+            chosen = &c;
+        }
+    }
+    const Candidate& tone = *chosen;
+    const int other = bestOther(tone, scheduled);
+    result.scheduledCorrelation = fitOf(tone, scheduled).correlation;
+    result.bestOtherCorrelation = other >= 0 ? fitOf(tone, other).correlation : 0.0;
+    result.heard = chosenMargin >= 0.0;
+    // A correlation over n frames that overlap by their window scatters by
+    // about 1 / sqrt(independent frames) in noise alone.
+    const double independent =
+        static_cast<double>(sg.frameCount * sg.hop) / (0.5 * static_cast<double>(sg.frameLength));
+    const double scatter = 1.0 / std::sqrt(std::max(independent, 1.0));
+    result.confidence = 1.0 / (1.0 + std::exp(-1.6 * chosenMargin / scatter));
+
+    if (!result.heard) {
+        // Is a different beacon on the air? The strongest tone that one
+        // keying explains clearly better than the scheduled one.
+        for (const Candidate& c : candidates) {
+            const int b = bestOther(c, scheduled);
+            const double own = fitOf(c, b).correlation;
+            const int runnerUp = bestOther(c, b);
+            const double rival = runnerUp >= 0 ? fitOf(c, runnerUp).correlation : -1.0;
+            if (own >= settings.minIdentifyCorrelation &&
+                own - rival >= settings.correlationMargin) {
+                result.identifiedBeacon = b;
+                result.wrongStation = true;
+                result.tone_hz = c.path.startBin * binSpacing_hz();
+                break;
+            }
+        }
+        return result;
+    }
+
+    const Fit fit = fitOf(tone, scheduled);
+    const double frameStep_s = static_cast<double>(sg.hop) / sampleRate_hz;
+    result.identifiedBeacon = scheduled;
+    result.offset_ms = fit.offset_ms;
+    result.tone_hz = tone.path.startBin * binSpacing_hz();
+    result.drift_hz_per_s = tone.path.rate_bins_per_frame * binSpacing_hz() / frameStep_s;
+
+    // S/N over the frames that see the 100 W keying whole.
+    const std::vector<float>& pattern = templates[static_cast<std::size_t>(scheduled)];
+    double sum = 0.0;
+    int frames = 0;
+    for (std::size_t i = 0; i < sg.frameCount; ++i) {
+        const int index = frameTimes_ms[i] - fit.offset_ms - templateStart_ms;
+        if (index >= 0 && index < static_cast<int>(pattern.size()) &&
+            pattern[static_cast<std::size_t>(index)] >= 0.9f) {
+            sum += tone.envelope[i];
+            ++frames;
+        }
+    }
+    if (frames > 0 && sum > 0.0) {
+        // The envelope is already power over noise in the detector's bandwidth.
+        const double snr = sum / frames;
+        result.snrDetector_db = 10.0 * std::log10(snr);
+        result.snr2500_db =
+            *result.snrDetector_db + 10.0 * std::log10(bandwidth_hz() / reference2500_hz);
+    }
+    result.stepsAboveNoise = countSteps(samples, firstSample_s, tone.path, middle, origin_s,
+                                        static_cast<std::size_t>(scheduled), fit.offset_ms);
+    return result;
+}
+
+Detector::Detector(std::vector<std::string> callsigns, int sampleRate_hz, DetectorSettings settings)
+    : sampleRate_hz_(sampleRate_hz),
+      impl_(std::make_unique<Impl>(settings, std::move(callsigns), sampleRate_hz)) {}
+
+Detector::~Detector() = default;
+
+double Detector::detectorBandwidth_hz() const {
+    return impl_->bandwidth_hz();
+}
+
+SlotMeasurement Detector::analyse(std::span<const float> samples, double firstSample_s,
+                                  int scheduledBeacon) {
+    return impl_->analyse(samples, firstSample_s, scheduledBeacon);
+}
+
+SlotMeasurement Detector::analyse(std::span<const std::int16_t> samples, double firstSample_s,
+                                  int scheduledBeacon) {
+    std::vector<float> converted(samples.size());
+    std::transform(samples.begin(), samples.end(), converted.begin(),
+                   [](std::int16_t s) { return static_cast<float>(s) / 32768.0f; });
+    return impl_->analyse(converted, firstSample_s, scheduledBeacon);
+}
+
+}  // namespace beacons::audio

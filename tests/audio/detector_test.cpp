@@ -1,0 +1,180 @@
+// The detector on generated slots (rigsim's audio, written apart from it).
+#include "audio/detector/detector.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tools/rigsim/slot_audio.h"
+
+namespace beacons::audio {
+namespace {
+
+const std::vector<std::string> network = {
+    "4U1UN ", "VE8AT ", "W6WX  ", "KH6RS ", "ZL6B  ", "VK6RBP", "JA2IGY", "RR9O  ", "VR2B  ",
+    "4S7B  ", "ZS6DN ", "5Z4B  ", "4X6TU ", "OH2B  ", "CS3B  ", "LU4AA ", "OA4B  ", "YV5B  "};
+
+enum class Expect { Heard, NotHeard, WrongStation };
+
+struct SlotCase {
+    const char* name;
+    int scheduled;  // index into the network
+    std::vector<rigsim::AudioStation> stations;
+    Expect expect;
+    int steps = -1;        // -1: not checked
+    int otherBeacon = -1;  // the wrong station recognised
+    double gain = 1.0;     // above 1 clips the 16-bit samples
+    double start_s = 0.0;
+    int sampleRate_hz = 8000;
+};
+
+rigsim::AudioStation station(int beacon, double snr_db, double tone_hz, double offset_ms = 0.0,
+                             double drift_hz = 0.0, bool fading = false) {
+    return {
+        network[static_cast<std::size_t>(beacon)], snr_db, tone_hz, drift_hz, offset_ms, fading};
+}
+
+class DetectorSlotTest : public ::testing::TestWithParam<SlotCase> {};
+
+TEST_P(DetectorSlotTest, Slot) {
+    const SlotCase& c = GetParam();
+    rigsim::SlotAudioSettings settings;
+    settings.sampleRate_hz = c.sampleRate_hz;
+    settings.start_s = c.start_s;
+    settings.stations = c.stations;
+    settings.seed = 7;
+    const auto audio = rigsim::makeSlotAudio(settings);
+    const auto pcm = rigsim::toPcm16(audio.samples, c.gain);
+    Detector detector(network, c.sampleRate_hz);
+    const SlotMeasurement m =
+        detector.analyse(std::span<const std::int16_t>(pcm), c.start_s, c.scheduled);
+
+    switch (c.expect) {
+        case Expect::Heard: {
+            ASSERT_TRUE(m.heard) << "correlation " << m.scheduledCorrelation << " against "
+                                 << m.bestOtherCorrelation;
+            EXPECT_GT(m.confidence, 0.5);
+            EXPECT_EQ(m.identifiedBeacon, c.scheduled);
+            EXPECT_FALSE(m.wrongStation);
+            const rigsim::AudioStation& sent = c.stations.front();
+            EXPECT_NEAR(m.offset_ms, sent.keyingOffset_ms, 10.0);
+            EXPECT_NEAR(m.tone_hz, sent.tone_hz, 30.0);
+            ASSERT_TRUE(m.snr2500_db.has_value());
+            // Clipped audio keeps its keying but not its levels.
+            if (c.gain == 1.0) {
+                EXPECT_NEAR(*m.snr2500_db, sent.snr2500_db, 1.5);
+            }
+            ASSERT_TRUE(m.snrDetector_db.has_value());
+            EXPECT_NEAR(*m.snrDetector_db - *m.snr2500_db,
+                        10.0 * std::log10(2500.0 / m.detectorBandwidth_hz), 1e-6);
+            if (c.steps >= 0) {
+                EXPECT_EQ(m.stepsAboveNoise, c.steps);
+            }
+            break;
+        }
+        case Expect::NotHeard:
+            EXPECT_FALSE(m.heard);
+            EXPECT_LT(m.confidence, 0.5);
+            EXPECT_FALSE(m.wrongStation);
+            EXPECT_FALSE(m.snr2500_db.has_value());
+            EXPECT_EQ(m.stepsAboveNoise, 0);
+            break;
+        case Expect::WrongStation:
+            EXPECT_FALSE(m.heard);
+            EXPECT_TRUE(m.wrongStation);
+            EXPECT_EQ(m.identifiedBeacon, c.otherBeacon);
+            EXPECT_EQ(m.stepsAboveNoise, 0);
+            break;
+    }
+}
+
+// Steps: with the 100 W part at S/N s in 2.5 kHz the steps stand at s, s-10,
+// s-20 and s-30 dB; the detector tells steps from noise down to about -23 dB,
+// so the cases keep their steps a few dB from that edge.
+INSTANTIATE_TEST_SUITE_P(
+    Slots, DetectorSlotTest,
+    ::testing::Values(
+        SlotCase{"RightBeaconStrong", 13, {station(13, 12.0, 700.0)}, Expect::Heard, 4},
+        SlotCase{"RightBeaconMedium", 5, {station(5, 2.0, 1500.0, 120.0)}, Expect::Heard, 3},
+        SlotCase{"RightBeaconWeak", 0, {station(0, -8.0, 900.0, -300.0)}, Expect::Heard, 2},
+        SlotCase{"LateClock", 9, {station(9, 12.0, 1100.0, 850.0)}, Expect::Heard, 4},
+        SlotCase{"CaptureStartsEarly",
+                 2,
+                 {station(2, 3.0, 800.0, 40.0)},
+                 Expect::Heard,
+                 3,
+                 -1,
+                 1.0,
+                 -0.7},
+        SlotCase{
+            "At48kHz", 11, {station(11, 3.0, 600.0, -60.0)}, Expect::Heard, 3, -1, 1.0, 0.0, 48000},
+        SlotCase{"Silence", 3, {}, Expect::NotHeard},
+        // The beacon of another slot on the frequency: recognised, not taken.
+        SlotCase{"WrongCallsign", 13, {station(4, 5.0, 800.0)}, Expect::WrongStation, -1, 4},
+        SlotCase{"WrongCallsignSameEnding",
+                 14,
+                 {station(16, 5.0, 800.0, 200.0)},
+                 Expect::WrongStation,
+                 -1,
+                 16},
+        // Two stations: a stronger wrong one elsewhere in the passband.
+        SlotCase{"TwoStations",
+                 6,
+                 {station(6, -8.0, 1200.0, 60.0), station(12, 6.0, 700.0, -200.0)},
+                 Expect::Heard,
+                 2},
+        SlotCase{"TwoStationsWrongOneOnly",
+                 6,
+                 {station(12, 6.0, 700.0, -200.0)},
+                 Expect::WrongStation,
+                 -1,
+                 12},
+        SlotCase{"ToneDrifting50Hz", 7, {station(7, 2.0, 1000.0, 100.0, 50.0)}, Expect::Heard, 3},
+        SlotCase{
+            "ToneDriftingDown50Hz", 8, {station(8, 2.0, 2000.0, -100.0, -50.0)}, Expect::Heard, 3},
+        // A receiver turned up until the audio clips hard: still the beacon,
+        // the clock offset still right.
+        SlotCase{"Clipping", 10, {station(10, 10.0, 800.0, 30.0)}, Expect::Heard, -1, -1, 40.0},
+        SlotCase{"ClippingWithFading",
+                 15,
+                 {station(15, 10.0, 800.0, -30.0, 0.0, true)},
+                 Expect::Heard,
+                 -1,
+                 -1,
+                 25.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Detector, ScheduledBeaconOutsideTheListIsNotHeard) {
+    rigsim::SlotAudioSettings settings;
+    settings.stations = {station(0, 10.0, 800.0)};
+    const auto audio = rigsim::makeSlotAudio(settings);
+    Detector detector(network, 8000);
+    EXPECT_FALSE(detector.analyse(audio.samples, 0.0, 18).heard);
+    EXPECT_FALSE(detector.analyse(audio.samples, 0.0, -1).heard);
+}
+
+TEST(Detector, BlockTooShortIsNotHeard) {
+    const std::vector<float> samples(100, 0.0f);
+    Detector detector(network, 8000);
+    EXPECT_FALSE(detector.analyse(samples, 0.0, 0).heard);
+}
+
+// In noise alone, no beacon is heard and none is claimed, over many slots.
+TEST(Detector, NoiseAloneNeverHeard) {
+    Detector detector(network, 8000);
+    int heard = 0;
+    int claimed = 0;
+    for (int seed = 1; seed <= 30; ++seed) {
+        rigsim::SlotAudioSettings settings;
+        settings.seed = static_cast<std::uint64_t>(seed);
+        const auto audio = rigsim::makeSlotAudio(settings);
+        const auto m = detector.analyse(audio.samples, 0.0, seed % 18);
+        heard += m.heard ? 1 : 0;
+        claimed += m.identifiedBeacon.has_value() ? 1 : 0;
+    }
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(claimed, 0);
+}
+
+}  // namespace
+}  // namespace beacons::audio
