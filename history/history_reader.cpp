@@ -69,7 +69,7 @@ Result<Statement> HistoryReader::query(const std::string& select, const SlotFilt
     if (filter.until)
         sql += " AND slot_start_ms < :until";
     if (filter.band_Hz)
-        sql += " AND band_hz = :band";
+        sql += " AND band_hz BETWEEN :band - 500000 AND :band + 500000";
     if (filter.callsign)
         sql += " AND callsign = :callsign COLLATE NOCASE";
     sql += " " + tail;

@@ -165,7 +165,7 @@ TEST_F(HistoryQueries, FiltersByTimeBandAndCallsign) {
     SlotFilter filter;
     filter.since = UtcTime{fixtureStart_ms + 20 * 10'000};
     filter.until = UtcTime{fixtureStart_ms + 100 * 10'000};
-    filter.band_Hz = 18110000;  // rows 18..35 and 108..125
+    filter.band_Hz = 18000000;  // 18.110 MHz: rows 18..35 and 108..125
     std::vector<SlotRecord> rows = allSlots(*reader_, filter);
     ASSERT_EQ(rows.size(), 16u);  // 20..35
     EXPECT_EQ(rows.front().beacon, 3);
