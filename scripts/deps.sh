@@ -7,6 +7,7 @@ packages=(
     googletest libgtest-dev libgmock-dev
     libvterm-dev faketime libfaketime
     clang clang-format librsvg2-bin
+    libsqlite3-dev sqlite3
     dpkg-dev file
 )
 
