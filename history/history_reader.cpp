@@ -60,14 +60,14 @@ Result<std::unique_ptr<HistoryReader>> HistoryReader::open(const std::filesystem
 }
 
 Result<Statement> HistoryReader::query(const std::string& select, const SlotFilter& filter,
-                                       const std::string& tail) {
+                                       const std::string& tail, const char* timeColumn) {
     // The clauses are built to suit the indexes: a bare "x IS NULL OR" test
     // would keep SQLite from using them.
     std::string sql = select + " WHERE 1";
     if (filter.since)
-        sql += " AND slot_start_ms >= :since";
+        sql += std::string(" AND ") + timeColumn + " >= :since";
     if (filter.until)
-        sql += " AND slot_start_ms < :until";
+        sql += std::string(" AND ") + timeColumn + " < :until";
     if (filter.band_Hz)
         sql += " AND band_hz BETWEEN :band - 500000 AND :band + 500000";
     if (filter.callsign)
@@ -104,11 +104,42 @@ Result<std::optional<TimeRange>> HistoryReader::range(const SlotFilter& filter) 
         TimeRange{{sqlite3_column_int64(s, 0)}, {sqlite3_column_int64(s, 1)}}};
 }
 
+namespace {
+
+constexpr std::int64_t hour_ms = 3'600'000;
+constexpr std::int64_t day_ms = 86'400'000;
+
+bool alignedTo(std::int64_t period_ms, const SlotFilter& filter, UtcTime origin,
+               std::int64_t bucket_ms) {
+    auto aligned = [&](std::int64_t t) { return t % period_ms == 0; };
+    return aligned(bucket_ms) && aligned(origin.unix_ms) &&
+           (!filter.since || aligned(filter.since->unix_ms)) &&
+           (!filter.until || aligned(filter.until->unix_ms));
+}
+
+}  // namespace
+
+// The hour or day sums when the buckets and the window are made of whole
+// hours or days (they hold the same figures); the slots themselves otherwise.
+HistoryReader::Source HistoryReader::sourceFor(const SlotFilter& filter, UtcTime origin,
+                                               std::int64_t bucket_ms) const {
+    if (alignedTo(day_ms, filter, origin, bucket_ms))
+        return {"slot_days", "start_ms", "max(max_s)", "sum(sum_s) * 1.0 / sum(count)",
+                "CASE WHEN sum(count_n) > 0 THEN sum(sum_n) * 1.0 / sum(count_n) END"};
+    if (alignedTo(hour_ms, filter, origin, bucket_ms))
+        return {"slot_hours", "start_ms", "max(max_s)", "sum(sum_s) * 1.0 / sum(count)",
+                "CASE WHEN sum(count_n) > 0 THEN sum(sum_n) * 1.0 / sum(count_n) END"};
+    return {"slots", "slot_start_ms", "max(s)", "avg(s)", "avg(n)"};
+}
+
 Result<std::vector<HeatCell>> HistoryReader::heat(const SlotFilter& filter, UtcTime origin,
                                                   std::int64_t bucket_ms) {
-    Result<Statement> q = query(
-        "SELECT band_hz, beacon, (slot_start_ms - :origin) / :bucket AS bucket, max(s) FROM slots", filter,
-        "GROUP BY band_hz, beacon, bucket ORDER BY band_hz, beacon, bucket");
+    const Source from = sourceFor(filter, origin, bucket_ms);
+    Result<Statement> q = query(std::string("SELECT band_hz, beacon, (") + from.timeColumn +
+                                    " - :origin) / :bucket AS bucket, " + from.maxSignal +
+                                    " FROM " + from.table,
+                                filter, "GROUP BY band_hz, beacon, bucket ORDER BY band_hz, beacon, bucket",
+                                from.timeColumn);
     if (!q)
         return q.status();
     sqlite3_stmt* s = q->get();
@@ -126,9 +157,12 @@ Result<std::vector<HeatCell>> HistoryReader::heat(const SlotFilter& filter, UtcT
 
 Result<std::vector<SeriesPoint>> HistoryReader::series(const SlotFilter& filter, UtcTime origin,
                                                        std::int64_t bucket_ms) {
-    Result<Statement> q = query(
-        "SELECT band_hz, (slot_start_ms - :origin) / :bucket AS bucket, avg(s), avg(n) FROM slots", filter,
-        "GROUP BY band_hz, bucket ORDER BY band_hz, bucket");
+    const Source from = sourceFor(filter, origin, bucket_ms);
+    Result<Statement> q = query(std::string("SELECT band_hz, (") + from.timeColumn +
+                                    " - :origin) / :bucket AS bucket, " + from.meanSignal + ", " +
+                                    from.meanNoise + " FROM " + from.table,
+                                filter, "GROUP BY band_hz, bucket ORDER BY band_hz, bucket",
+                                from.timeColumn);
     if (!q)
         return q.status();
     sqlite3_stmt* s = q->get();

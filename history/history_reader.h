@@ -67,8 +67,16 @@ class HistoryReader {
 
   private:
     HistoryReader(Database db, std::string name) : db_(std::move(db)), name_(std::move(name)) {}
+    struct Source {
+        const char* table;
+        const char* timeColumn;
+        const char* maxSignal;
+        const char* meanSignal;
+        const char* meanNoise;
+    };
+    Source sourceFor(const SlotFilter& filter, UtcTime origin, std::int64_t bucket_ms) const;
     Result<Statement> query(const std::string& select, const SlotFilter& filter,
-                            const std::string& tail);
+                            const std::string& tail, const char* timeColumn = "slot_start_ms");
 
     Database db_;
     std::string name_;

@@ -43,6 +43,11 @@ struct Migration {
 
 // Each step takes the file from one version to the next. Rows written before
 // the clock was recorded keep NULL there: not known, rather than "bad".
+//
+// Version 2 also keeps each beacon's hours and days summed up (strongest S,
+// sums and counts of S and N), filled by a trigger in the slot's own
+// transaction, so that a view of months reads thousands of rows instead of
+// millions. The migration sums up the rows already there.
 constexpr std::array<Migration, 1> migrations = {{
     {1, R"sql(
 ALTER TABLE slots ADD COLUMN clock_synchronised INTEGER;
@@ -56,6 +61,34 @@ CREATE VIEW slots_utc AS SELECT
     band_hz, beacon, callsign, location, s, n, link,
     clock_synchronised, clock_estimated_error_us, clock_maximum_error_us
 FROM slots;
+CREATE TABLE slot_hours (
+    start_ms INTEGER NOT NULL, band_hz INTEGER NOT NULL, beacon INTEGER NOT NULL,
+    callsign TEXT NOT NULL, max_s INTEGER NOT NULL, sum_s INTEGER NOT NULL,
+    count INTEGER NOT NULL, sum_n INTEGER NOT NULL, count_n INTEGER NOT NULL,
+    PRIMARY KEY (start_ms, band_hz, beacon, callsign)
+) WITHOUT ROWID;
+CREATE TABLE slot_days (
+    start_ms INTEGER NOT NULL, band_hz INTEGER NOT NULL, beacon INTEGER NOT NULL,
+    callsign TEXT NOT NULL, max_s INTEGER NOT NULL, sum_s INTEGER NOT NULL,
+    count INTEGER NOT NULL, sum_n INTEGER NOT NULL, count_n INTEGER NOT NULL,
+    PRIMARY KEY (start_ms, band_hz, beacon, callsign)
+) WITHOUT ROWID;
+INSERT INTO slot_hours SELECT slot_start_ms - slot_start_ms % 3600000, band_hz, beacon, callsign,
+    max(s), sum(s), count(*), coalesce(sum(n), 0), count(n)
+    FROM slots GROUP BY 1, band_hz, beacon, callsign;
+INSERT INTO slot_days SELECT slot_start_ms - slot_start_ms % 86400000, band_hz, beacon, callsign,
+    max(s), sum(s), count(*), coalesce(sum(n), 0), count(n)
+    FROM slots GROUP BY 1, band_hz, beacon, callsign;
+CREATE TRIGGER slots_summed_up AFTER INSERT ON slots BEGIN
+    INSERT INTO slot_hours VALUES (NEW.slot_start_ms - NEW.slot_start_ms % 3600000, NEW.band_hz,
+        NEW.beacon, NEW.callsign, NEW.s, NEW.s, 1, coalesce(NEW.n, 0), NEW.n IS NOT NULL)
+    ON CONFLICT DO UPDATE SET max_s = max(max_s, excluded.max_s), sum_s = sum_s + excluded.sum_s,
+        count = count + 1, sum_n = sum_n + excluded.sum_n, count_n = count_n + excluded.count_n;
+    INSERT INTO slot_days VALUES (NEW.slot_start_ms - NEW.slot_start_ms % 86400000, NEW.band_hz,
+        NEW.beacon, NEW.callsign, NEW.s, NEW.s, 1, coalesce(NEW.n, 0), NEW.n IS NOT NULL)
+    ON CONFLICT DO UPDATE SET max_s = max(max_s, excluded.max_s), sum_s = sum_s + excluded.sum_s,
+        count = count + 1, sum_n = sum_n + excluded.sum_n, count_n = count_n + excluded.count_n;
+END;
 UPDATE schema_version SET version = 2;
 )sql"},
 }};

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <span>
+
 #include "history/history_reader.h"
 #include "history/history_schema.h"
 #include "history/history_store.h"
@@ -126,6 +129,9 @@ TEST(HistoryStore, BringsAVersionOneFileUpToDate) {
     EXPECT_EQ(rows[0].noise, 4);
     EXPECT_FALSE(rows[0].clock.has_value());  // not recorded then: unknown, not "bad"
     expectSameSlot(rows[1], later);
+    // The old row is in the day sums the migration made.
+    EXPECT_EQ(queryText(file, "SELECT max_s || '/' || count FROM slot_days WHERE callsign = '4U1UN'"),
+              "17/1");
 }
 
 TEST(HistoryStore, ReaderSeesRowsWhileTheWriterHoldsTheFile) {
@@ -226,6 +232,82 @@ TEST_F(HistoryQueries, SeriesAveragesAndLatestRowsPerBeacon) {
     ASSERT_EQ(latest.value().size(), 90u);
     for (const SlotRecord& r : latest.value())
         EXPECT_GE(r.slotStart.unix_ms, fixtureStart_ms + 90 * 10'000);  // from the second scan
+}
+
+// The hour and day sums the trigger keeps must give what the rows give, for
+// whole-hour and whole-day buckets, with and without filters.
+TEST(HistorySums, AgreeWithTheRows) {
+    testing::TempDir dir("history");
+    const auto file = dir / "h.sqlite";
+    {
+        Result<std::unique_ptr<HistoryStore>> store = HistoryStore::open(file);
+        ASSERT_TRUE(store.ok());
+        ASSERT_TRUE((*store)->beginScan({fixtureStart_ms}).ok());
+        std::vector<SlotRecord> rows;
+        for (int i = 0; i < 1500; ++i) {  // every 7 minutes: a week
+            SlotRecord r = fixtureSlot(1, i);
+            r.slotStart.unix_ms = fixtureStart_ms + i * 420'000LL;
+            rows.push_back(r);
+        }
+        ASSERT_TRUE((*store)->recordSlots(std::span(rows).first(700)).ok());
+        for (const SlotRecord& r : std::span(rows).subspan(700))  // the scanner's way too
+            ASSERT_TRUE((*store)->recordSlot(r).ok());
+    }
+    Result<std::unique_ptr<HistoryReader>> reader = HistoryReader::open(file);
+    ASSERT_TRUE(reader.ok());
+    const std::int64_t day = 86'400'000, hour = 3'600'000;
+    const UtcTime dayStart{fixtureStart_ms - fixtureStart_ms % day};
+    SlotFilter banded;
+    banded.band_Hz = 21150000;
+    SlotFilter windowed;
+    windowed.since = UtcTime{dayStart.unix_ms + day};
+    windowed.until = UtcTime{dayStart.unix_ms + 4 * day};
+    windowed.callsign = "k3ab";
+    const struct {
+        const char* what;
+        SlotFilter filter;
+        std::int64_t bucket_ms;
+    } cases[] = {
+        {"days", {}, day},          {"3 hours", {}, 3 * hour}, {"a week", {}, 7 * day},
+        {"one band", banded, hour}, {"a window, one beacon", windowed, 2 * hour},
+    };
+    for (const auto& c : cases) {
+        // Whole hours or days from a day's start: the sums answer; the
+        // figures from the rows themselves are the reference.
+        Result<std::vector<HeatCell>> summed = (*reader)->heat(c.filter, dayStart, c.bucket_ms);
+        Result<std::vector<SeriesPoint>> series = (*reader)->series(c.filter, dayStart, c.bucket_ms);
+        ASSERT_TRUE(summed.ok() && series.ok()) << c.what;
+        std::map<std::tuple<std::int64_t, int, std::int64_t>, int> maxima;
+        std::map<std::pair<std::int64_t, std::int64_t>, std::array<double, 4>> sums;
+        Status walk = (*reader)->forEachSlot(c.filter, [&](const SlotRecord& r) {
+            const std::int64_t b = (r.slotStart.unix_ms - dayStart.unix_ms) / c.bucket_ms;
+            auto [it, fresh] = maxima.try_emplace({r.band_Hz, r.beacon, b}, r.signal);
+            if (!fresh)
+                it->second = std::max(it->second, r.signal);
+            std::array<double, 4>& sum = sums[{r.band_Hz, b}];
+            sum[0] += r.signal;
+            sum[1] += 1;
+            sum[2] += r.noise.value_or(0);
+            sum[3] += r.noise ? 1 : 0;
+            return Status::success();
+        });
+        ASSERT_TRUE(walk.ok());
+        ASSERT_FALSE(maxima.empty()) << c.what;
+        ASSERT_EQ(summed.value().size(), maxima.size()) << c.what;
+        for (const HeatCell& cell : summed.value())
+            EXPECT_EQ(cell.maxSignal, (maxima[{cell.band_Hz, cell.beacon, cell.bucket}])) << c.what;
+        ASSERT_EQ(series.value().size(), sums.size()) << c.what;
+        for (const SeriesPoint& p : series.value()) {
+            const std::array<double, 4>& sum = sums[{p.band_Hz, p.bucket}];
+            EXPECT_NEAR(p.signal, sum[0] / sum[1], 1e-9) << c.what;
+            ASSERT_EQ(p.noise.has_value(), sum[3] > 0) << c.what;
+            if (p.noise) {
+                EXPECT_NEAR(*p.noise, sum[2] / sum[3], 1e-9) << c.what;
+            }
+        }
+    }
+    EXPECT_EQ(queryText(file, "SELECT sum(count) FROM slot_hours"), "1500");
+    EXPECT_EQ(queryText(file, "SELECT sum(count) FROM slot_days"), "1500");
 }
 
 }  // namespace
