@@ -244,9 +244,14 @@ TEST(HistorySums, AgreeWithTheRows) {
         ASSERT_TRUE(store.ok());
         ASSERT_TRUE((*store)->beginScan({fixtureStart_ms}).ok());
         std::vector<SlotRecord> rows;
-        for (int i = 0; i < 1500; ++i) {  // every 7 minutes: a week
+        // Every 4 minutes for four days; 3 beacons on 3 bands, so each comes
+        // back every 36 minutes and an hour holds one or two of its slots.
+        for (int i = 0; i < 1500; ++i) {
             SlotRecord r = fixtureSlot(1, i);
-            r.slotStart.unix_ms = fixtureStart_ms + i * 420'000LL;
+            r.slotStart.unix_ms = fixtureStart_ms + i * 240'000LL;
+            r.beacon = i % 3 + 1;
+            r.callsign = "K" + std::to_string(r.beacon) + "AB";
+            r.band_Hz = bandsHz[i / 3 % 3];
             rows.push_back(r);
         }
         ASSERT_TRUE((*store)->recordSlots(std::span(rows).first(700)).ok());
