@@ -96,9 +96,8 @@ ViewOutcome runBeaconview(const std::vector<std::string>& args, ViewPlatform& pl
     if (station.value())
         for (std::size_t k = 0; k < beaconTotal; ++k)
             paths[k] = pathText(pathToBeacon(*station.value(), grid->beacons[k].callsign));
-    platform.out.writeBytes(renderGridText(*grid, source->shownName,
-                                           colourWanted(platform) ? Colour::Sgr : Colour::Plain,
-                                           paths));
+    platform.out.writeBytes(renderGridText(
+        *grid, source->shownName, colourWanted(platform) ? Colour::Sgr : Colour::Plain, paths));
     return {};
 }
 

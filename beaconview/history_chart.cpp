@@ -37,9 +37,9 @@ std::string bandText(std::int64_t band_Hz) {
 
 TimeAxis fitAxis(history::UtcTime from, history::UtcTime to, int columns) {
     // Steps a reader can count in, each a whole divisor of the next larger unit.
-    static constexpr std::int64_t niceSteps_min[] = {
-        1,   2,   5,   10,  15,   20,   30,   60,   120,  180,  240,
-        360, 480, 720, 1440, 2880, 4320, 10080, 20160, 40320, 80640};
+    static constexpr std::int64_t niceSteps_min[] = {1,    2,    5,    10,    15,    20,    30,
+                                                     60,   120,  180,  240,   360,   480,   720,
+                                                     1440, 2880, 4320, 10080, 20160, 40320, 80640};
     columns = std::max(columns, 1);
     const std::int64_t span_ms = std::max<std::int64_t>(to.unix_ms - from.unix_ms, minute_ms);
     std::int64_t bucket_ms = 0;

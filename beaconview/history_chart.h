@@ -74,8 +74,8 @@ struct MapBeacon {
 struct MapChart {
     Station station;
     std::vector<std::int64_t> bands_Hz;
-    std::vector<MapBeacon> beacons;      // every known site
-    std::vector<std::string> unplaced;   // callsigns in the history without a known site
+    std::vector<MapBeacon> beacons;     // every known site
+    std::vector<std::string> unplaced;  // callsigns in the history without a known site
     std::optional<history::UtcTime> latestReading;
 };
 

@@ -39,10 +39,9 @@ std::string csvLine(const history::SlotRecord& slot) {
     return std::to_string(slot.scanId) + "," + history::formatIso(slot.slotStart) + "," +
            history::formatIso(slot.reading) + "," + std::to_string(slot.band_Hz) + "," +
            std::to_string(slot.beacon) + "," + csvField(slot.callsign) + "," +
-           csvField(slot.location) + "," + std::to_string(slot.signal) + "," +
-           orEmpty(slot.noise) + "," + csvField(slot.link) + "," +
-           (clock ? (clock->synchronised ? "1" : "0") : "") + "," +
-           (clock ? std::to_string(clock->estimatedError_us) : "") + "," +
+           csvField(slot.location) + "," + std::to_string(slot.signal) + "," + orEmpty(slot.noise) +
+           "," + csvField(slot.link) + "," + (clock ? (clock->synchronised ? "1" : "0") : "") +
+           "," + (clock ? std::to_string(clock->estimatedError_us) : "") + "," +
            (clock ? std::to_string(clock->maximumError_us) : "") + "\r\n";
 }
 

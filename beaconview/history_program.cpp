@@ -125,8 +125,8 @@ ViewOutcome runHistoryView(const std::vector<std::string>& args, ViewPlatform& p
             return {};
         }
         case HistoryView::Beacon: {
-            const TimeAxis axis = fitAxis(window->from, window->to,
-                                          stripColumns(platform, picture, false));
+            const TimeAxis axis =
+                fitAxis(window->from, window->to, stripColumns(platform, picture, false));
             filter.since = axis.origin;
             filter.until = axis.end();
             filter.callsign = options->callsign;

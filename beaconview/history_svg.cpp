@@ -132,9 +132,8 @@ std::string renderBeaconSvg(const BeaconChart& chart) {
         for (int s = 0; s <= 30; s += 10)
             svg += text(labelWidth - 6, top + plotHeight - plotHeight * s / maxSignal + 4,
                         std::to_string(s), " text-anchor=\"end\"");
-        for (const auto& [kind, values, colour] :
-             {std::tuple{"signal", &series.signal, "#d62828"},
-              std::tuple{"noise", &series.noise, "#1f3a93"}}) {
+        for (const auto& [kind, values, colour] : {std::tuple{"signal", &series.signal, "#d62828"},
+                                                   std::tuple{"noise", &series.noise, "#1f3a93"}}) {
             std::string points;
             for (std::size_t b = 0; b < values->size(); ++b) {
                 if (!(*values)[b])
@@ -202,8 +201,9 @@ std::string renderMapSvg(const MapChart& chart) {
                (deg % 90 == 0 ? "0.6" : "0.4") + "\" stroke=\"" +
                (deg % 90 == 0 ? "#999999" : "#000000") + "\"/>\n";
         if (deg % 30 == 0 && deg % 90 != 0)
-            svg += text(centre + (radius + 14) * std::sin(a), centre - (radius + 14) * std::cos(a) + 4,
-                        std::to_string(deg), " text-anchor=\"middle\" stroke=\"none\"");
+            svg +=
+                text(centre + (radius + 14) * std::sin(a), centre - (radius + 14) * std::cos(a) + 4,
+                     std::to_string(deg), " text-anchor=\"middle\" stroke=\"none\"");
     }
     for (const auto& [label, deg] : {std::pair{"N", 0}, {"E", 90}, {"S", 180}, {"W", 270}}) {
         const double a = deg * std::numbers::pi / 180.0;
@@ -229,10 +229,10 @@ std::string renderMapSvg(const MapChart& chart) {
         for (std::size_t b = 0; b < beacon.latestSignal.size(); ++b) {
             const std::optional<int>& s = beacon.latestSignal[b];
             svg += "<rect class=\"reading\" data-band=\"" + std::to_string(chart.bands_Hz[b]) +
-                   "\"" + (s ? " data-s=\"" + std::to_string(*s) + "\"" : std::string()) +
-                   " x=\"" + number(left + readingSize * static_cast<double>(b)) + "\" y=\"" +
-                   number(y + 4) + "\" width=\"" + number(readingSize) + "\" height=\"" +
-                   number(readingSize) + "\" fill=\"" +
+                   "\"" + (s ? " data-s=\"" + std::to_string(*s) + "\"" : std::string()) + " x=\"" +
+                   number(left + readingSize * static_cast<double>(b)) + "\" y=\"" + number(y + 4) +
+                   "\" width=\"" + number(readingSize) + "\" height=\"" + number(readingSize) +
+                   "\" fill=\"" +
                    (s ? std::string(levelStyle(strengthLevel(*s)).fill) : "#ffffff") +
                    "\" stroke=\"#555555\" stroke-width=\"0.5\"/>\n";
         }

@@ -19,7 +19,8 @@ std::string cell(int level, Colour colour) {
 }
 
 std::string timeLabel(const TimeAxis& axis, int bucket) {
-    const std::string minute = history::formatMinute(axis.bucketStart(bucket));  // "2026-12-24 04:56"
+    const std::string minute =
+        history::formatMinute(axis.bucketStart(bucket));  // "2026-12-24 04:56"
     const bool long_span = axis.bucket_ms * axis.buckets > 36LL * 3'600'000;
     return long_span ? minute.substr(5, 5) : minute.substr(11, 5);
 }
@@ -46,8 +47,8 @@ std::string axisRows(const TimeAxis& axis, std::size_t indent) {
 std::string spanLine(const TimeAxis& axis) {
     const std::int64_t minutes = axis.bucket_ms / 60'000;
     const std::string step = minutes % 1440 == 0 ? std::to_string(minutes / 1440) + " d"
-                             : minutes % 60 == 0  ? std::to_string(minutes / 60) + " h"
-                                                  : std::to_string(minutes) + " min";
+                             : minutes % 60 == 0 ? std::to_string(minutes / 60) + " h"
+                                                 : std::to_string(minutes) + " min";
     return history::formatMinute(axis.origin) + " to " + history::formatMinute(axis.end()) +
            " UTC, " + step + " a column";
 }

@@ -31,7 +31,8 @@ std::string pathText(const std::optional<geo::Path>& path) {
     if (bearing == 360)
         bearing = 0;
     char text[32];
-    std::snprintf(text, sizeof text, " %3ld\xC2\xB0 %5ld km", bearing, std::lround(path->distance_km));
+    std::snprintf(text, sizeof text, " %3ld\xC2\xB0 %5ld km", bearing,
+                  std::lround(path->distance_km));
     return text;
 }
 

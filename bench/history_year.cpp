@@ -27,9 +27,9 @@ constexpr std::int64_t start_ms = 1766534400000;  // 2025-12-24T00:00:00Z
 constexpr std::int64_t day_ms = 86'400'000;
 constexpr int scansPerDay = 80;
 constexpr std::int64_t bandsHz[] = {14100000, 18110000, 21150000, 24930000, 28200000};
-constexpr const char* calls[] = {"4U1UN", "VE8AT", "W6WX",  "KH6RS", "ZL6B",  "VK6RBP",
-                                 "JA2IGY", "RR9O", "VR2B",  "4S7B",  "ZS6DN", "5Z4B",
-                                 "4X6TU", "OH2B",  "CS3B",  "LU4AA", "OA4B",  "YV5B"};
+constexpr const char* calls[] = {"4U1UN",  "VE8AT", "W6WX", "KH6RS", "ZL6B",  "VK6RBP",
+                                 "JA2IGY", "RR9O",  "VR2B", "4S7B",  "ZS6DN", "5Z4B",
+                                 "4X6TU",  "OH2B",  "CS3B", "LU4AA", "OA4B",  "YV5B"};
 
 double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -69,8 +69,8 @@ struct Timed {
 
 Timed draw(const std::vector<std::string>& args, const std::filesystem::path& file,
            std::int64_t now_ms) {
-    const Environment environment = Environment::fromMap(
-        {{"BEACONS_HISTORY", file.string()}, {"BEACONS_LOCATOR", "JN58td"}});
+    const Environment environment =
+        Environment::fromMap({{"BEACONS_HISTORY", file.string()}, {"BEACONS_LOCATOR", "JN58td"}});
     const Drives drives{{}};
     StringByteSink out;
     view::ViewPlatform platform{drives, environment, out, false};
@@ -162,9 +162,10 @@ int main(int argc, char** argv) {
     std::printf("file: %.1f MiB, %.0f KiB per day, %.0f MiB per 365 days, %.0f bytes per row\n",
                 bytes / 1048576.0, bytes / 1024.0 / days, bytes / 1048576.0 / days * 365,
                 bytes / rows);
-    std::printf("slot insert, one transaction each (%zu): median %.3f ms, p90 %.3f ms, max %.3f ms\n",
-                insert_ms.size(), insert_ms[insert_ms.size() / 2],
-                insert_ms[insert_ms.size() * 9 / 10], insert_ms.back());
+    std::printf(
+        "slot insert, one transaction each (%zu): median %.3f ms, p90 %.3f ms, max %.3f ms\n",
+        insert_ms.size(), insert_ms[insert_ms.size() / 2], insert_ms[insert_ms.size() * 9 / 10],
+        insert_ms.back());
 
     const std::int64_t now_ms = end_ms + 1'000'000;
     const std::string all = std::to_string(days + 1) + "d";
@@ -177,7 +178,8 @@ int main(int argc, char** argv) {
         {"--history, the whole year", {"--history", "--since", all}},
         {"--history --band 14, the whole year", {"--history", "--since", all, "--band", "14"}},
         {"--history --svg, the whole year", {"--history", "--since", all, "--svg", "-"}},
-        {"--beacon VE8AT --svg, the whole year", {"--beacon", "VE8AT", "--since", all, "--svg", "-"}},
+        {"--beacon VE8AT --svg, the whole year",
+         {"--beacon", "VE8AT", "--since", all, "--svg", "-"}},
         {"--map (24 h)", {"--map", "-"}},
         {"--csv (24 h)", {"--csv"}},
         {"--json, 7 days", {"--json", "--since", "7d"}},

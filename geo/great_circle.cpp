@@ -19,7 +19,8 @@ Path greatCircle(const Position& from, const Position& to) {
                      std::cos(lat1) * std::cos(lat2) * std::pow(std::sin(dLon / 2), 2);
     const double angle = 2 * std::asin(std::sqrt(std::min(1.0, h)));
     const double y = std::sin(dLon) * std::cos(lat2);
-    const double x = std::cos(lat1) * std::sin(lat2) - std::sin(lat1) * std::cos(lat2) * std::cos(dLon);
+    const double x =
+        std::cos(lat1) * std::sin(lat2) - std::sin(lat1) * std::cos(lat2) * std::cos(dLon);
     double bearing = std::atan2(y, x) * 180.0 / std::numbers::pi;
     if (bearing < 0)
         bearing += 360.0;

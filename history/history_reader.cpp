@@ -84,8 +84,8 @@ Result<Statement> HistoryReader::query(const std::string& select, const SlotFilt
     if (filter.band_Hz)
         sqlite3_bind_int64(s, sqlite3_bind_parameter_index(s, ":band"), *filter.band_Hz);
     if (filter.callsign)
-        sqlite3_bind_text(s, sqlite3_bind_parameter_index(s, ":callsign"),
-                          filter.callsign->c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, sqlite3_bind_parameter_index(s, ":callsign"), filter.callsign->c_str(),
+                          -1, SQLITE_TRANSIENT);
     return statement;
 }
 
@@ -135,11 +135,11 @@ HistoryReader::Source HistoryReader::sourceFor(const SlotFilter& filter, UtcTime
 Result<std::vector<HeatCell>> HistoryReader::heat(const SlotFilter& filter, UtcTime origin,
                                                   std::int64_t bucket_ms) {
     const Source from = sourceFor(filter, origin, bucket_ms);
-    Result<Statement> q = query(std::string("SELECT band_hz, beacon, (") + from.timeColumn +
-                                    " - :origin) / :bucket AS bucket, " + from.maxSignal +
-                                    " FROM " + from.table,
-                                filter, "GROUP BY band_hz, beacon, bucket ORDER BY band_hz, beacon, bucket",
-                                from.timeColumn);
+    Result<Statement> q =
+        query(std::string("SELECT band_hz, beacon, (") + from.timeColumn +
+                  " - :origin) / :bucket AS bucket, " + from.maxSignal + " FROM " + from.table,
+              filter, "GROUP BY band_hz, beacon, bucket ORDER BY band_hz, beacon, bucket",
+              from.timeColumn);
     if (!q)
         return q.status();
     sqlite3_stmt* s = q->get();
@@ -158,11 +158,10 @@ Result<std::vector<HeatCell>> HistoryReader::heat(const SlotFilter& filter, UtcT
 Result<std::vector<SeriesPoint>> HistoryReader::series(const SlotFilter& filter, UtcTime origin,
                                                        std::int64_t bucket_ms) {
     const Source from = sourceFor(filter, origin, bucket_ms);
-    Result<Statement> q = query(std::string("SELECT band_hz, (") + from.timeColumn +
-                                    " - :origin) / :bucket AS bucket, " + from.meanSignal + ", " +
-                                    from.meanNoise + " FROM " + from.table,
-                                filter, "GROUP BY band_hz, bucket ORDER BY band_hz, bucket",
-                                from.timeColumn);
+    Result<Statement> q = query(
+        std::string("SELECT band_hz, (") + from.timeColumn + " - :origin) / :bucket AS bucket, " +
+            from.meanSignal + ", " + from.meanNoise + " FROM " + from.table,
+        filter, "GROUP BY band_hz, bucket ORDER BY band_hz, bucket", from.timeColumn);
     if (!q)
         return q.status();
     sqlite3_stmt* s = q->get();
@@ -183,10 +182,9 @@ Result<std::vector<SeriesPoint>> HistoryReader::series(const SlotFilter& filter,
 }
 
 Result<std::vector<SlotRecord>> HistoryReader::latest(const SlotFilter& filter) {
-    Result<Statement> q =
-        query(std::string("SELECT ") + slotColumns +
-                  " FROM slots WHERE id IN (SELECT max(id) FROM slots",
-              filter, "GROUP BY band_hz, beacon) ORDER BY band_hz, beacon");
+    Result<Statement> q = query(
+        std::string("SELECT ") + slotColumns + " FROM slots WHERE id IN (SELECT max(id) FROM slots",
+        filter, "GROUP BY band_hz, beacon) ORDER BY band_hz, beacon");
     if (!q)
         return q.status();
     sqlite3_stmt* s = q->get();

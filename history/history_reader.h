@@ -18,8 +18,8 @@
 namespace beacons::history {
 
 struct SlotFilter {
-    std::optional<UtcTime> since;  // slot start at or after
-    std::optional<UtcTime> until;  // slot start before
+    std::optional<UtcTime> since;         // slot start at or after
+    std::optional<UtcTime> until;         // slot start before
     std::optional<std::int64_t> band_Hz;  // within 500 kHz: "14 MHz" finds 14.100
     std::optional<std::string> callsign;  // any case
 };

@@ -47,7 +47,8 @@ Status setUpForWriting(sqlite3* raw, std::string_view name) {
         return sqliteFailure(name, "cannot open the history", rc, raw);
     const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(journal, 0));
     if (mode == nullptr || std::string_view(mode) != "wal")
-        return Status::failure(std::string(name) + ": cannot open the history: the file system does not " +
+        return Status::failure(std::string(name) +
+                               ": cannot open the history: the file system does not " +
                                "allow SQLite's write-ahead log");
     return Status::success();
 }
@@ -84,7 +85,8 @@ Result<std::unique_ptr<HistoryStore>> HistoryStore::open(const std::filesystem::
     if (!db)
         return db.status();
     if (options.maxPageCount) {
-        const std::string pragma = "PRAGMA max_page_count = " + std::to_string(*options.maxPageCount);
+        const std::string pragma =
+            "PRAGMA max_page_count = " + std::to_string(*options.maxPageCount);
         if (Status s = execute(db->get(), name, "cannot open the history", pragma.c_str()); !s)
             return s;
     }
@@ -103,8 +105,8 @@ Result<std::unique_ptr<HistoryStore>> HistoryStore::open(const std::filesystem::
     Result<Statement> slot = prepare(store->db_.get(), name, insertSlotSql);
     Result<Statement> scan =
         prepare(store->db_.get(), name, "INSERT INTO scans (started_ms) VALUES (?)");
-    Result<Statement> update = prepare(store->db_.get(), name,
-                                       "UPDATE scans SET ended_ms = ?, ending = ? WHERE id = ?");
+    Result<Statement> update =
+        prepare(store->db_.get(), name, "UPDATE scans SET ended_ms = ?, ending = ? WHERE id = ?");
     if (!slot)
         return slot.status();
     if (!scan)

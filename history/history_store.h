@@ -51,7 +51,6 @@ class HistoryStore {
 
 // Opens a file SQLite-wise with the pragmas the history wants; shared with
 // the reader. readOnly never creates nor writes.
-Result<Database> openDatabase(const std::filesystem::path& path, bool readOnly,
-                              int busyTimeout_ms);
+Result<Database> openDatabase(const std::filesystem::path& path, bool readOnly, int busyTimeout_ms);
 
 }  // namespace beacons::history

@@ -21,8 +21,8 @@ struct SlotRecord {
     std::string callsign;  // UTF-8, trailing blanks removed
     std::string location;
     int signal = 0;
-    std::optional<int> noise;  // none: no noise reply ("--")
-    std::string link;          // "/dev/ttyUSB0", "hamlib:1035:/dev/ttyUSB0", "simulation"
+    std::optional<int> noise;           // none: no noise reply ("--")
+    std::string link;                   // "/dev/ttyUSB0", "hamlib:1035:/dev/ttyUSB0", "simulation"
     std::optional<ClockQuality> clock;  // none: not read (or a file from before it was kept)
 };
 

@@ -99,7 +99,8 @@ std::optional<UtcTime> parseUtcDate(std::string_view text) {
     if ((text[10] != 'T' && text[10] != ' ') || text.size() < 16 || text[13] != ':' ||
         !number(text, 11, 2, c.hour) || !number(text, 14, 2, c.minute))
         return std::nullopt;
-    if (text.size() > 16 && (text.size() != 19 || text[16] != ':' || !number(text, 17, 2, c.second)))
+    if (text.size() > 16 &&
+        (text.size() != 19 || text[16] != ':' || !number(text, 17, 2, c.second)))
         return std::nullopt;
     if (c.hour > 23 || c.minute > 59 || c.second > 59)
         return std::nullopt;

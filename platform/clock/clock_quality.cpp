@@ -37,8 +37,8 @@ std::optional<std::string> clockWarning(const ClockQuality& quality) {
         return "clock not synchronised (maximum error " + errorText(quality.maximumError_us) + ")" +
                advice;
     if (quality.maximumError_us > clockErrorLimit_us)
-        return "clock may be off by up to " + errorText(quality.maximumError_us) +
-               " (estimated " + errorText(quality.estimatedError_us) + ")" + advice;
+        return "clock may be off by up to " + errorText(quality.maximumError_us) + " (estimated " +
+               errorText(quality.estimatedError_us) + ")" + advice;
     return std::nullopt;
 }
 

@@ -14,7 +14,7 @@ inline constexpr std::int64_t historyStart_ms = 1798070400000;  // 2026-12-24T00
 inline constexpr std::int64_t historyBands[] = {14100000, 18110000, 21150000, 24930000, 28200000};
 inline constexpr const char* historyCalls[] = {
     "4U1UN", "VE8AT", "W6WX", "KH6RS", "ZL6B", "VK6RBP", "JA2IGY", "RR9O", "VR2B",
-    "4S7B",  "ZS6DN", "5Z4B", "4X6TU", "OH2B", "CS3B", "LU4AA",  "OA4B",   "XX9XX"};
+    "4S7B",  "ZS6DN", "5Z4B", "4X6TU", "OH2B", "CS3B",   "LU4AA",  "OA4B", "XX9XX"};
 
 inline int historySignal(int scan, int band, int beacon) {
     return (band * 7 + beacon * 3 + scan * 5) % 32;

@@ -85,7 +85,8 @@ std::string withLineEnds(const std::string& text) {
 TEST_F(HistoryView, HeatStripsAsAGoldenScreen) {
     const ViewRun r = run({"--history", "--since", "2h", "--band", "14"});
     ASSERT_EQ(r.outcome.exitStatus, 0) << r.outcome.errorLine;
-    EXPECT_EQ(withLineEnds(r.out), R"( Beacon history 2026-12-23 23:00 to 2026-12-24 01:00 UTC, 2 min a column|
+    EXPECT_EQ(withLineEnds(r.out),
+              R"( Beacon history 2026-12-23 23:00 to 2026-12-24 01:00 UTC, 2 min a column|
 |
  14.100 MHz|
  4U1UN                                  .        :        -           |
@@ -116,7 +117,8 @@ TEST_F(HistoryView, HeatStripsAsAGoldenScreen) {
 TEST_F(HistoryView, BeaconChartAsAGoldenScreen) {
     const ViewRun r = run({"--beacon", "4u1un", "--since", "1h"}, {{"BEACONS_LOCATOR", "JN58td"}});
     ASSERT_EQ(r.outcome.exitStatus, 0) << r.outcome.errorLine;
-    EXPECT_EQ(withLineEnds(r.out), R"( 4U1UN    297°  6486 km  2026-12-24 00:00 to 2026-12-24 01:00 UTC, 1 min a column|
+    EXPECT_EQ(withLineEnds(r.out),
+              R"( 4U1UN    297°  6486 km  2026-12-24 00:00 to 2026-12-24 01:00 UTC, 1 min a column|
 |
  14.100 MHz|
  S        .                 :                 -                       |
@@ -204,8 +206,9 @@ TEST_F(HistoryView, BeaconPictureHasBothLinesOnEveryBand) {
         ASSERT_EQ(s.size(), 3u) << b;  // one slot a scan
         // Higher S is higher up: the picture's y order is the figures' reverse.
         for (int i = 0; i + 1 < 3; ++i)
-            EXPECT_EQ(s[static_cast<std::size_t>(i)] < s[static_cast<std::size_t>(i + 1)],
-                      historySignal(i, b, 1) > historySignal(i + 1, b, 1))
+            EXPECT_EQ(s[static_cast<std::size_t>(
+                i)]<s[static_cast<std::size_t>(i + 1)], historySignal(i, b, 1)>
+                          historySignal(i + 1, b, 1))
                 << "band " << b << " scans " << i << "," << i + 1;
         // VE8AT is beacon 2; on band 2 (k == b) it has no noise reply.
         const std::size_t noisePoints = ys[{"noise", historyBands[b]}].size();
@@ -282,7 +285,8 @@ TEST_F(HistoryView, CsvReadsBackAsTheRows) {
         const history::SlotRecord& w = want[i];
         ASSERT_EQ(f.size(), 13u) << lines[i + 1];
         EXPECT_EQ(f[0], std::to_string(w.scanId));
-        EXPECT_EQ(history::parseUtcDate(f[1].substr(0, 19))->unix_ms, w.slotStart.unix_ms / 1000 * 1000);
+        EXPECT_EQ(history::parseUtcDate(f[1].substr(0, 19))->unix_ms,
+                  w.slotStart.unix_ms / 1000 * 1000);
         EXPECT_EQ(f[2], history::formatIso(w.reading));
         EXPECT_EQ(f[3], std::to_string(w.band_Hz));
         EXPECT_EQ(f[4], std::to_string(w.beacon));
@@ -302,8 +306,9 @@ std::string jsonAt(const std::string& json, const std::string& path) {
     sqlite3* db = nullptr;
     sqlite3_open(":memory:", &db);
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT CASE WHEN json_valid(?1) THEN json_extract(?1, ?2) ELSE 'invalid' END",
-                       -1, &s, nullptr);
+    sqlite3_prepare_v2(
+        db, "SELECT CASE WHEN json_valid(?1) THEN json_extract(?1, ?2) ELSE 'invalid' END", -1, &s,
+        nullptr);
     sqlite3_bind_text(s, 1, json.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(s, 2, path.c_str(), -1, SQLITE_TRANSIENT);
     std::string out = "(step failed)";
@@ -411,8 +416,8 @@ TEST(HistoryOptions, DurationsAndAxes) {
     const struct {
         const char* text;
         std::optional<std::int64_t> ms;
-    } durations[] = {{"90m", 5'400'000}, {"24h", 86'400'000}, {"7d", 604'800'000},
-                     {"0h", std::nullopt}, {"h", std::nullopt}, {"24", std::nullopt},
+    } durations[] = {{"90m", 5'400'000},    {"24h", 86'400'000},  {"7d", 604'800'000},
+                     {"0h", std::nullopt},  {"h", std::nullopt},  {"24", std::nullopt},
                      {"-2h", std::nullopt}, {"2w", std::nullopt}, {"1.5h", std::nullopt}};
     for (const auto& d : durations)
         EXPECT_EQ(parseDuration(d.text), d.ms) << d.text;
@@ -423,7 +428,7 @@ TEST(HistoryOptions, DurationsAndAxes) {
         std::int64_t bucket_ms;
         int buckets;
     } axes[] = {
-        {86'400'000, 69, 30 * 60'000, 48},      // a day on 80 columns: half hours
+        {86'400'000, 69, 30 * 60'000, 48},  // a day on 80 columns: half hours
         {7 * 86'400'000LL, 69, 180 * 60'000, 56},
         {7'200'000, 480, 60'000, 120},
         {365 * 86'400'000LL, 480, 1'440 * 60'000, 365},

@@ -18,8 +18,7 @@ TEST(Locator, CentresOfSquaresAndSubsquares) {
         {"JN58td", 48.1458, 11.6250},   // Munich
         {"FN31pr", 41.7292, -72.7083},  // Newington, Connecticut
         {"fn31PR", 41.7292, -72.7083},  // any case
-        {"IO91", 51.5, -1.0},
-        {"AA00aa", -89.9792, -179.9583},
+        {"IO91", 51.5, -1.0},          {"AA00aa", -89.9792, -179.9583},
         {"RR99xx", 89.9792, 179.9583},
     };
     for (const auto& c : cases) {
@@ -31,8 +30,8 @@ TEST(Locator, CentresOfSquaresAndSubsquares) {
 }
 
 TEST(Locator, RefusesBadOnesWithOneLine) {
-    for (const char* bad : {"", "JN5", "JN58t", "JN58tdx", "SN58", "JS58", "JNx8", "JN5x",
-                            "JN58yd", "JN58ty", "JN58\x1b["}) {
+    for (const char* bad : {"", "JN5", "JN58t", "JN58tdx", "SN58", "JS58", "JNx8", "JN5x", "JN58yd",
+                            "JN58ty", "JN58\x1b["}) {
         Result<Position> p = parseLocator(bad);
         ASSERT_FALSE(p.ok()) << bad;
         EXPECT_NE(p.message().find("4 or 6 characters"), std::string::npos);

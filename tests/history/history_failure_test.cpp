@@ -44,8 +44,7 @@ TEST(HistoryOpening, RefusesWhatItCannotUseWithOneClearLine) {
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {"not a database",
-         [](const auto& f) { testing::writeBytes(f, std::string(4096, 'x')); },
+        {"not a database", [](const auto& f) { testing::writeBytes(f, std::string(4096, 'x')); },
          "not an SQLite database"},
         {"someone else's database", [](const auto& f) { runSql(f, "CREATE TABLE t (x)"); },
          "an SQLite database, but not a beacons history"},
@@ -55,8 +54,7 @@ TEST(HistoryOpening, RefusesWhatItCannotUseWithOneClearLine) {
              ASSERT_TRUE(runSql(f, "UPDATE schema_version SET version = 7"));
          },
          "written by a newer version of beacons (schema 7, this one knows up to 2)"},
-        {"folder in the way",
-         [](const auto& f) { testing::writeBytes(f.parent_path(), "x"); },
+        {"folder in the way", [](const auto& f) { testing::writeBytes(f.parent_path(), "x"); },
          "cannot create its folder"},
     };
     for (const Case& c : cases) {
@@ -88,8 +86,8 @@ TEST(HistoryOpening, ALockedFileIsNamedAsLocked) {
     ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
     // A rollback-journal file whose writer holds it exclusively, as an old
     // tool or a long sqlite3 shell session might.
-    ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode = DELETE; BEGIN EXCLUSIVE", nullptr,
-                           nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode = DELETE; BEGIN EXCLUSIVE", nullptr, nullptr,
+                           nullptr),
               SQLITE_OK);
     Result<std::unique_ptr<HistoryStore>> store = HistoryStore::open(file, {.busyTimeout_ms = 50});
     ASSERT_FALSE(store.ok());
@@ -157,8 +155,8 @@ TEST(HistoryFull, AFileAtItsSizeCapKeepsTheEarlierRows) {
     testing::TempDir dir("history");
     const auto file = dir / "h.sqlite";
     ASSERT_TRUE(HistoryStore::open(file).ok());
-    Result<std::unique_ptr<HistoryStore>> store =
-        HistoryStore::open(file, {.maxPageCount = std::stoi(queryText(file, "PRAGMA page_count")) + 8});
+    Result<std::unique_ptr<HistoryStore>> store = HistoryStore::open(
+        file, {.maxPageCount = std::stoi(queryText(file, "PRAGMA page_count")) + 8});
     ASSERT_TRUE(store.ok()) << store.message();
     std::string failure;
     const int recorded = fillUntilFull(**store, failure);

@@ -60,12 +60,14 @@ TEST(HistoryStore, KeepsEveryColumnOfEveryRow) {
             written.push_back(fixtureSlot(*scan, i));
             ASSERT_TRUE((*store)->recordSlot(written.back()).ok());
         }
-        ASSERT_TRUE((*store)->endScan(*scan, {fixtureStart_ms + 940'000}, ScanEnding::Complete).ok());
+        ASSERT_TRUE(
+            (*store)->endScan(*scan, {fixtureStart_ms + 940'000}, ScanEnding::Complete).ok());
         Result<std::int64_t> second = (*store)->beginScan({fixtureStart_ms + 1'000'000});
         ASSERT_TRUE(second.ok());
         EXPECT_GT(*second, *scan);
-        ASSERT_TRUE(
-            (*store)->endScan(*second, {fixtureStart_ms + 1'010'000}, ScanEnding::Interrupted).ok());
+        ASSERT_TRUE((*store)
+                        ->endScan(*second, {fixtureStart_ms + 1'010'000}, ScanEnding::Interrupted)
+                        .ok());
     }
     EXPECT_EQ(queryText(file, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(queryText(file, "SELECT version FROM schema_version"), "2");
@@ -130,8 +132,9 @@ TEST(HistoryStore, BringsAVersionOneFileUpToDate) {
     EXPECT_FALSE(rows[0].clock.has_value());  // not recorded then: unknown, not "bad"
     expectSameSlot(rows[1], later);
     // The old row is in the day sums the migration made.
-    EXPECT_EQ(queryText(file, "SELECT max_s || '/' || count FROM slot_days WHERE callsign = '4U1UN'"),
-              "17/1");
+    EXPECT_EQ(
+        queryText(file, "SELECT max_s || '/' || count FROM slot_days WHERE callsign = '4U1UN'"),
+        "17/1");
 }
 
 TEST(HistoryStore, ReaderSeesRowsWhileTheWriterHoldsTheFile) {
@@ -200,11 +203,12 @@ TEST_F(HistoryQueries, HeatTakesTheStrongestOfEachBucket) {
     ASSERT_TRUE(heat.ok()) << heat.message();
     ASSERT_EQ(heat.value().size(), 180u);  // 5 bands x 18 beacons x 2 buckets, one row each
     for (const HeatCell& c : heat.value()) {
-        const int i = static_cast<int>(c.bucket) * 90 +
-                      static_cast<int>(std::find(std::begin(bandsHz), std::end(bandsHz), c.band_Hz) -
-                                       std::begin(bandsHz)) *
-                          18 +
-                      c.beacon - 1;
+        const int i =
+            static_cast<int>(c.bucket) * 90 +
+            static_cast<int>(std::find(std::begin(bandsHz), std::end(bandsHz), c.band_Hz) -
+                             std::begin(bandsHz)) *
+                18 +
+            c.beacon - 1;
         EXPECT_EQ(c.maxSignal, fixtureSlot(1, i).signal);
     }
     // One bucket over everything: the maximum of 10 rows (beacon 1, band 1:
@@ -273,14 +277,18 @@ TEST(HistorySums, AgreeWithTheRows) {
         SlotFilter filter;
         std::int64_t bucket_ms;
     } cases[] = {
-        {"days", {}, day},          {"3 hours", {}, 3 * hour}, {"a week", {}, 7 * day},
-        {"one band", banded, hour}, {"a window, one beacon", windowed, 2 * hour},
+        {"days", {}, day},
+        {"3 hours", {}, 3 * hour},
+        {"a week", {}, 7 * day},
+        {"one band", banded, hour},
+        {"a window, one beacon", windowed, 2 * hour},
     };
     for (const auto& c : cases) {
         // Whole hours or days from a day's start: the sums answer; the
         // figures from the rows themselves are the reference.
         Result<std::vector<HeatCell>> summed = (*reader)->heat(c.filter, dayStart, c.bucket_ms);
-        Result<std::vector<SeriesPoint>> series = (*reader)->series(c.filter, dayStart, c.bucket_ms);
+        Result<std::vector<SeriesPoint>> series =
+            (*reader)->series(c.filter, dayStart, c.bucket_ms);
         ASSERT_TRUE(summed.ok() && series.ok()) << c.what;
         std::map<std::tuple<std::int64_t, int, std::int64_t>, int> maxima;
         std::map<std::pair<std::int64_t, std::int64_t>, std::array<double, 4>> sums;
