@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "history/utc_time.h"
 #include "platform/clock/clock_quality.h"
@@ -25,5 +26,9 @@ struct SlotRecord {
     std::string link;                   // "/dev/ttyUSB0", "hamlib:1035:/dev/ttyUSB0", "simulation"
     std::optional<ClockQuality> clock;  // none: not read (or a file from before it was kept)
 };
+
+// N as the history keeps it, from the result entry's noise text: "05" is 5;
+// "--" (no reply), an empty text or anything else without digits is none.
+std::optional<int> noiseFromText(std::string_view noiseText);
 
 }  // namespace beacons::history

@@ -1,5 +1,7 @@
 #include "history/utc_time.h"
 
+#include "history/slot_record.h"
+
 #include <charconv>
 #include <cstdio>
 
@@ -105,6 +107,18 @@ std::optional<UtcTime> parseUtcDate(std::string_view text) {
     if (c.hour > 23 || c.minute > 59 || c.second > 59)
         return std::nullopt;
     return fromCivil(c);
+}
+
+std::optional<int> noiseFromText(std::string_view noiseText) {
+    if (noiseText.empty() || noiseText.size() > 4)
+        return std::nullopt;
+    int value = 0;
+    for (char c : noiseText) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
 }
 
 }  // namespace beacons::history

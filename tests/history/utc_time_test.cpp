@@ -2,6 +2,8 @@
 
 #include "history/utc_time.h"
 
+#include "history/slot_record.h"
+
 #include <gtest/gtest.h>
 
 namespace beacons::history {
@@ -52,6 +54,22 @@ TEST(UtcTime, ParsesDatesAndRefusesTheRest) {
             EXPECT_EQ(t->unix_ms, *c.unix_ms) << c.text;
         }
     }
+}
+
+TEST(NoiseText, NumbersOrNone) {
+    const struct {
+        const char* text;
+        std::optional<int> noise;
+    } cases[] = {{"05", 5},
+                 {"00", 0},
+                 {"99", 99},
+                 {"7", 7},
+                 {"--", std::nullopt},
+                 {"", std::nullopt},
+                 {" 5", std::nullopt},
+                 {"5?", std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(noiseFromText(c.text), c.noise) << c.text;
 }
 
 }  // namespace
