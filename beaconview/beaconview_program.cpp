@@ -3,8 +3,11 @@
 #include "beaconview/cell_text.h"
 #include "beaconview/grid_svg.h"
 #include "beaconview/grid_text.h"
+#include "beaconview/history_options.h"
+#include "beaconview/history_program.h"
 #include "beaconview/options.h"
 #include "beaconview/result_file.h"
+#include "beaconview/station.h"
 #include "platform/drives/files.h"
 
 #ifndef BEACONS_VERSION
@@ -56,6 +59,8 @@ ViewOutcome failed(const std::string& line, int status = exitFailure) {
 }  // namespace
 
 ViewOutcome runBeaconview(const std::vector<std::string>& args, ViewPlatform& platform) {
+    if (asksForHistory(args))
+        return runHistoryView(args, platform);
     Result<Options> options = parseOptions(args);
     if (!options)
         return failed(options.message() + " (see beaconview --help)", exitUsage);
@@ -84,8 +89,15 @@ ViewOutcome runBeaconview(const std::vector<std::string>& args, ViewPlatform& pl
             return failed(printableName(options->svgPath) + ": " + s.message());
         return {};
     }
-    platform.out.writeBytes(renderGridText(*grid, source->shownName,
-                                           colourWanted(platform) ? Colour::Sgr : Colour::Plain));
+    Result<std::optional<Station>> station = stationFromEnvironment(platform.environment);
+    if (!station)
+        return failed(station.message());
+    std::array<std::string, beaconTotal> paths;
+    if (station.value())
+        for (std::size_t k = 0; k < beaconTotal; ++k)
+            paths[k] = pathText(pathToBeacon(*station.value(), grid->beacons[k].callsign));
+    platform.out.writeBytes(renderGridText(
+        *grid, source->shownName, colourWanted(platform) ? Colour::Sgr : Colour::Plain, paths));
     return {};
 }
 

@@ -2,6 +2,7 @@
 // beaconview from arguments to exit status, on platform objects that tests
 // can replace: the drives, the environment and where the output goes.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct ViewPlatform {
     const Environment& environment;
     ByteSink& out;
     bool outIsTerminal = false;
+    std::int64_t nowUtc_ms = 0;  // the history's "now", for --since
+    int terminalColumns = 80;
 };
 
 struct ViewOutcome {

@@ -41,7 +41,8 @@ std::string headerRow(const ResultGrid& grid) {
     return row + " MHz\n";
 }
 
-std::string beaconRow(const ResultGrid& grid, std::size_t beacon, Colour colour) {
+std::string beaconRow(const ResultGrid& grid, std::size_t beacon, Colour colour,
+                      const std::string& path) {
     const BeaconLabel& label = grid.beacons[beacon];
     std::string row = " " + cp437ToUtf8(fitted(label.callsign, callsignColumns - 1)) + " " +
                       cp437ToUtf8(fitted(label.location, locationColumns - 1)) + " ";
@@ -50,7 +51,7 @@ std::string beaconRow(const ResultGrid& grid, std::size_t beacon, Colour colour)
         const int level = cell ? strengthLevel(cell->signal) : -1;
         row += " " + coloured(cp437ToUtf8(cellBlock(cell)), level, colour);
     }
-    return row + "\n";
+    return row + path + "\n";
 }
 
 std::string legendRows(const ResultGrid& grid, Colour colour) {
@@ -70,14 +71,15 @@ std::string legendRows(const ResultGrid& grid, Colour colour) {
 
 }  // namespace
 
-std::string renderGridText(const ResultGrid& grid, std::string_view sourceName, Colour colour) {
+std::string renderGridText(const ResultGrid& grid, std::string_view sourceName, Colour colour,
+                           const std::array<std::string, beaconTotal>& beaconPaths) {
     std::string name = printableName(sourceName);
     if (name.size() > nameColumns)  // the end of a long path says most
         name = "..." + name.substr(name.size() - (nameColumns - 3));
     std::string text = " Beacon scan " + timeSpan(grid) + "   " + name + "\n\n";
     text += headerRow(grid);
     for (std::size_t beacon = 0; beacon < beaconTotal; ++beacon)
-        text += beaconRow(grid, beacon, colour);
+        text += beaconRow(grid, beacon, colour, beaconPaths[beacon]);
     text += "\n" + legendRows(grid, colour);
     return text;
 }

@@ -14,6 +14,8 @@ enum class Colour { Plain, Sgr };
 
 // UTF-8 text, one "\n" after each row. Every text from the file goes through
 // CP437 to UTF-8, so no byte of it reaches the terminal as a control code.
-std::string renderGridText(const ResultGrid& grid, std::string_view sourceName, Colour colour);
+// beaconPaths: text put after each beacon's row (its bearing and distance).
+std::string renderGridText(const ResultGrid& grid, std::string_view sourceName, Colour colour,
+                           const std::array<std::string, beaconTotal>& beaconPaths = {});
 
 }  // namespace beacons::view

@@ -1,0 +1,447 @@
+// beaconview over the history: the heat strips and the beacon chart as
+// golden screens, the pictures parsed back and rendered by rsvg-convert, the
+// exports read back, bearings in the grid, and every way to fail.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "beaconview/beaconview_program.h"
+#include "beaconview/history_chart.h"
+#include "beaconview/history_options.h"
+#include "beaconview/strength_scale.h"
+#include "history/history_reader.h"
+#include "tests/beaconview/history_fixture.h"
+#include "tests/beaconview/result_fixture.h"
+#include "tests/platform/temp_dir.h"
+
+namespace beacons::view {
+namespace {
+
+using namespace viewtest;
+
+constexpr std::int64_t now_ms = historyStart_ms + 3'600'000;  // 01:00 UTC
+
+struct ViewRun {
+    ViewOutcome outcome;
+    std::string out;
+};
+
+class HistoryView : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(writeHistoryFixture(file)); }
+
+    ViewRun run(std::vector<std::string> args, std::map<std::string, std::string> env = {},
+                bool terminal = false) {
+        env.emplace("BEACONS_HISTORY", file.string());
+        const Environment environment = Environment::fromMap(std::move(env));
+        StringByteSink out;
+        ViewPlatform platform{drives, environment, out, terminal};
+        platform.nowUtc_ms = now_ms;
+        platform.terminalColumns = 80;
+        ViewOutcome outcome = runBeaconview(args, platform);
+        return {outcome, out.bytes()};
+    }
+
+    std::vector<history::SlotRecord> rows() {
+        std::vector<history::SlotRecord> all;
+        Result<std::unique_ptr<history::HistoryReader>> reader = history::HistoryReader::open(file);
+        EXPECT_TRUE(reader.ok());
+        (void)(*reader)->forEachSlot({}, [&](const history::SlotRecord& r) {
+            all.push_back(r);
+            return Status::success();
+        });
+        return all;
+    }
+
+    testing::TempDir dir;
+    std::filesystem::path file = dir / "history.sqlite";
+    Drives drives{{{'A', dir.path() / "A"}}};
+};
+
+// Each line end shown as "|", so trailing blanks of a strip count.
+std::string withLineEnds(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        out += c == '\n' ? std::string("|\n") : std::string(1, c);
+    if (!out.empty())
+        out.pop_back();
+    return out;
+}
+
+// rsvg-convert's exit status for an SVG text.
+[[maybe_unused]] int renderPng(const std::string& svg, const std::filesystem::path& dir) {
+    testing::writeFile(dir / "view.svg", svg);
+    const std::string command = "rsvg-convert -o '" + (dir / "view.png").string() + "' '" +
+                                (dir / "view.svg").string() + "' 2>/dev/null";
+    return std::system(command.c_str());
+}
+
+TEST_F(HistoryView, HeatStripsAsAGoldenScreen) {
+    const ViewRun r = run({"--history", "--since", "2h", "--band", "14"});
+    ASSERT_EQ(r.outcome.exitStatus, 0) << r.outcome.errorLine;
+    EXPECT_EQ(withLineEnds(r.out),
+              R"( Beacon history 2026-12-23 23:00 to 2026-12-24 01:00 UTC, 2 min a column|
+|
+ 14.100 MHz|
+ 4U1UN                                  .        :        -           |
+ VE8AT                                  .        :        -           |
+ W6WX                                   :        -        =           |
+ KH6RS                                  :        -        =           |
+ ZL6B                                   -        =        +           |
+ VK6RBP                                 =        +        #           |
+ JA2IGY                                 =        +        #           |
+ RR9O                                   +        #        #           |
+ VR2B                                   +        #        .           |
+ 4S7B                                   #        .        :           |
+ ZS6DN                                  #        .        :           |
+ 5Z4B                                   .        :        -           |
+ 4X6TU                                   .        :        -          |
+ OH2B                                    :        -        =          |
+ CS3B                                    -        =        +          |
+ LU4AA                                   -        =        +          |
+ OA4B                                    =        +        #          |
+ XX9XX                                   =        +        #          |
+          |           |           |           |           ||
+          23:00       23:24       23:48       00:12       00:36|
+|
+ S scale:    none  . 0-4  : 5-9  - 10-14  = 15-19  + 20-24  # 25+|
+ Each column: the strongest S of the beacon in its time.|)");
+}
+
+TEST_F(HistoryView, BeaconChartAsAGoldenScreen) {
+    const ViewRun r = run({"--beacon", "4u1un", "--since", "1h"}, {{"BEACONS_LOCATOR", "JN58td"}});
+    ASSERT_EQ(r.outcome.exitStatus, 0) << r.outcome.errorLine;
+    EXPECT_EQ(withLineEnds(r.out),
+              R"( 4U1UN    297°  6486 km  2026-12-24 00:00 to 2026-12-24 01:00 UTC, 1 min a column|
+|
+ 14.100 MHz|
+ S        .                 :                 -                       |
+ N                                                                    |
+          |           |           |           |           ||
+          00:00       00:12       00:24       00:36       00:48|
+|
+ 18.110 MHz|
+ S           :                 -                 =                    |
+ N           .                 .                 .                    |
+          |           |           |           |           ||
+          00:00       00:12       00:24       00:36       00:48|
+|
+ 21.150 MHz|
+ S              -                 =                 +                 |
+ N              .                 .                 .                 |
+          |           |           |           |           ||
+          00:00       00:12       00:24       00:36       00:48|
+|
+ 24.930 MHz|
+ S                 +                 #                 #              |
+ N                 .                 .                 .              |
+          |           |           |           |           ||
+          00:00       00:12       00:24       00:36       00:48|
+|
+ 28.200 MHz|
+ S                    #                 .                 :           |
+ N                    .                 .                 .           |
+          |           |           |           |           ||
+          00:00       00:12       00:24       00:36       00:48|
+|
+ S scale:    none  . 0-4  : 5-9  - 10-14  = 15-19  + 20-24  # 25+|
+ Each column: the mean S and N in its time.|)");
+}
+
+TEST_F(HistoryView, ColourOnlyOnATerminalWithoutNoColor) {
+    const std::string sgr = "\x1b[" + std::string(levelStyle(5).sgr) + "m#";
+    EXPECT_NE(run({"--history"}, {}, true).out.find(sgr), std::string::npos);
+    EXPECT_EQ(run({"--history"}, {{"NO_COLOR", "1"}}, true).out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(run({"--history"}).out.find('\x1b'), std::string::npos);
+}
+
+TEST_F(HistoryView, HeatPictureCellsMatchTheRows) {
+    const ViewRun r = run({"--history", "--since", "2h", "--svg", "-"});
+    ASSERT_EQ(r.outcome.exitStatus, 0) << r.outcome.errorLine;
+    // The picture's 480 columns over 2 h: 1-minute buckets from 23:00.
+    std::map<std::tuple<std::int64_t, int, int>, int> want;
+    for (const history::SlotRecord& row : rows())
+        want[{row.band_Hz, row.beacon,
+              static_cast<int>((row.slotStart.unix_ms - (historyStart_ms - 3'600'000)) / 60'000)}] =
+            row.signal;
+    static const std::regex cell(
+        "<rect class=\"cell\" data-band=\"(\\d+)\" data-beacon=\"(\\d+)\" data-bucket=\"(\\d+)\" "
+        "data-s=\"(\\d+)\"[^>]* fill=\"(#[0-9a-f]{6})\"/>");
+    std::size_t cells = 0;
+    for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), cell);
+         it != std::sregex_iterator(); ++it, ++cells) {
+        const std::smatch& m = *it;
+        const auto key = std::tuple{std::stoll(m[1]), std::stoi(m[2]), std::stoi(m[3])};
+        ASSERT_EQ(want.count(key), 1u) << m[0];
+        EXPECT_EQ(std::stoi(m[4]), want[key]) << m[0];
+        EXPECT_EQ(m[5].str(), levelStyle(strengthLevel(want[key])).fill) << m[0];
+    }
+    EXPECT_EQ(cells, want.size());
+    EXPECT_EQ(cells, 270u);
+    EXPECT_EQ(renderPng(r.out, dir.path()), 0) << "rsvg-convert refused the picture";
+}
+
+TEST_F(HistoryView, BeaconPictureHasBothLinesOnEveryBand) {
+    const ViewRun r = run({"--beacon", "VE8AT", "--since", "2h", "--svg", "-"});
+    ASSERT_EQ(r.outcome.exitStatus, 0) << r.outcome.errorLine;
+    static const std::regex line(
+        "<polyline class=\"(signal|noise)\" data-band=\"(\\d+)\"[^>]* points=\"([^\"]*)\"/>");
+    std::map<std::pair<std::string, std::int64_t>, std::vector<double>> ys;
+    for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), line);
+         it != std::sregex_iterator(); ++it) {
+        std::vector<double>& points = ys[{(*it)[1], std::stoll((*it)[2])}];
+        std::istringstream in((*it)[3].str());
+        for (std::string xy; in >> xy;)
+            points.push_back(std::stod(xy.substr(xy.find(',') + 1)));
+    }
+    ASSERT_EQ(ys.size(), 10u);  // S and N on five bands
+    for (int b = 0; b < 5; ++b) {
+        const std::vector<double>& s = ys[{"signal", historyBands[b]}];
+        ASSERT_EQ(s.size(), 3u) << b;  // one slot a scan
+        // Higher S is higher up: the picture's y order is the figures' reverse.
+        for (int i = 0; i + 1 < 3; ++i)
+            EXPECT_EQ(s[static_cast<std::size_t>(
+                i)]<s[static_cast<std::size_t>(i + 1)], historySignal(i, b, 1)>
+                          historySignal(i + 1, b, 1))
+                << "band " << b << " scans " << i << "," << i + 1;
+        // VE8AT is beacon 2; on band 2 (k == b) it has no noise reply.
+        const std::size_t noisePoints = ys[{"noise", historyBands[b]}].size();
+        EXPECT_EQ(noisePoints, b == 1 ? 0u : 3u) << b;
+    }
+    EXPECT_EQ(renderPng(r.out, dir.path()), 0) << "rsvg-convert refused the picture";
+}
+
+TEST_F(HistoryView, MapPlacesTheBeaconsByBearingAndDistance) {
+    const ViewRun r = run({"--map", "-"}, {{"BEACONS_LOCATOR", "JN58td"}});
+    ASSERT_EQ(r.outcome.exitStatus, 0) << r.outcome.errorLine;
+    static const std::regex beacon(
+        "<g class=\"beacon\" data-callsign=\"([^\"]+)\" data-bearing=\"([\\d.]+)\" "
+        "data-distance=\"([\\d.]+)\">\n<circle cx=\"([\\d.]+)\" cy=\"([\\d.]+)\"[^>]*/>\n"
+        "((?:<rect class=\"reading\"[^>]*/>\n)*)");
+    std::map<std::string, std::smatch> found;
+    for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), beacon);
+         it != std::sregex_iterator(); ++it)
+        found[(*it)[1]] = *it;
+    ASSERT_EQ(found.size(), 18u);  // every known site, read or not
+    const std::smatch& un = found["4U1UN"];
+    EXPECT_NEAR(std::stod(un[2]), 297.0, 1.0);
+    EXPECT_NEAR(std::stod(un[3]), 6486.0, 5.0);
+    // North-west of the centre (410, 410), at 6486 km of the 20015 to the rim.
+    const double dx = std::stod(un[4]) - 410, dy = std::stod(un[5]) - 410;
+    EXPECT_NEAR(std::hypot(dx, dy), 360 * 6486.0 / 20015.0, 1.0);
+    EXPECT_LT(dx, 0);
+    EXPECT_LT(dy, 0);
+    // Its five squares carry the latest scan's figures.
+    static const std::regex reading("data-band=\"(\\d+)\" data-s=\"(\\d+)\"");
+    const std::string squares = un[6];
+    int bands = 0;
+    for (auto it = std::sregex_iterator(squares.begin(), squares.end(), reading);
+         it != std::sregex_iterator(); ++it, ++bands)
+        EXPECT_EQ(std::stoi((*it)[2]), historySignal(2, bands, 0));
+    EXPECT_EQ(bands, 5);
+    EXPECT_NE(r.out.find("No known site for: XX9XX"), std::string::npos);
+    for (const char* point : {">N</text>", ">E</text>", ">S</text>", ">W</text>"})
+        EXPECT_NE(r.out.find(point), std::string::npos) << point;
+    EXPECT_EQ(renderPng(r.out, dir.path()), 0) << "rsvg-convert refused the picture";
+}
+
+// RFC 4180 fields of one line (without its CRLF).
+std::vector<std::string> csvFields(const std::string& line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+            fields.back() += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+TEST_F(HistoryView, CsvReadsBackAsTheRows) {
+    const ViewRun r = run({"--csv"});
+    ASSERT_EQ(r.outcome.exitStatus, 0) << r.outcome.errorLine;
+    const std::vector<std::string> lines = testing::splitLines(r.out, "\r\n");
+    const std::vector<history::SlotRecord> want = rows();
+    ASSERT_EQ(lines.size(), want.size() + 1);
+    EXPECT_EQ(lines[0],
+              "scan_id,slot_start_utc,reading_utc,band_hz,beacon,callsign,location,s,n,link,"
+              "clock_synchronised,clock_estimated_error_us,clock_maximum_error_us");
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const std::vector<std::string> f = csvFields(lines[i + 1]);
+        const history::SlotRecord& w = want[i];
+        ASSERT_EQ(f.size(), 13u) << lines[i + 1];
+        EXPECT_EQ(f[0], std::to_string(w.scanId));
+        EXPECT_EQ(history::parseUtcDate(f[1].substr(0, 19))->unix_ms,
+                  w.slotStart.unix_ms / 1000 * 1000);
+        EXPECT_EQ(f[2], history::formatIso(w.reading));
+        EXPECT_EQ(f[3], std::to_string(w.band_Hz));
+        EXPECT_EQ(f[4], std::to_string(w.beacon));
+        EXPECT_EQ(f[5], w.callsign);
+        EXPECT_EQ(f[6], w.location);
+        EXPECT_EQ(f[7], std::to_string(w.signal));
+        EXPECT_EQ(f[8], w.noise ? std::to_string(*w.noise) : "");
+        EXPECT_EQ(f[9], w.link);
+        EXPECT_EQ(f[10], w.clock ? (w.clock->synchronised ? "1" : "0") : "");
+        EXPECT_EQ(f[12], w.clock ? std::to_string(w.clock->maximumError_us) : "");
+    }
+}
+
+// One JSON value at a path, through SQLite's own JSON functions; "invalid"
+// when the text is not JSON.
+std::string jsonAt(const std::string& json, const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open(":memory:", &db);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(
+        db, "SELECT CASE WHEN json_valid(?1) THEN json_extract(?1, ?2) ELSE 'invalid' END", -1, &s,
+        nullptr);
+    sqlite3_bind_text(s, 1, json.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 2, path.c_str(), -1, SQLITE_TRANSIENT);
+    std::string out = "(step failed)";
+    if (sqlite3_step(s) == SQLITE_ROW)
+        out = sqlite3_column_type(s, 0) == SQLITE_NULL
+                  ? "null"
+                  : reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+}
+
+TEST_F(HistoryView, JsonLinesReadBackAsTheRows) {
+    const ViewRun r = run({"--json"});
+    ASSERT_EQ(r.outcome.exitStatus, 0) << r.outcome.errorLine;
+    const std::vector<std::string> lines = testing::splitLines(r.out, "\n");
+    const std::vector<history::SlotRecord> want = rows();
+    ASSERT_EQ(lines.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const std::string& line = lines[i];
+        const history::SlotRecord& w = want[i];
+        EXPECT_EQ(jsonAt(line, "$.scan_id"), std::to_string(w.scanId)) << line;
+        EXPECT_EQ(jsonAt(line, "$.slot_start_utc"), history::formatIso(w.slotStart));
+        EXPECT_EQ(jsonAt(line, "$.band_hz"), std::to_string(w.band_Hz));
+        EXPECT_EQ(jsonAt(line, "$.beacon"), std::to_string(w.beacon));
+        EXPECT_EQ(jsonAt(line, "$.callsign"), w.callsign);
+        EXPECT_EQ(jsonAt(line, "$.location"), w.location);
+        EXPECT_EQ(jsonAt(line, "$.s"), std::to_string(w.signal));
+        EXPECT_EQ(jsonAt(line, "$.n"), w.noise ? std::to_string(*w.noise) : "null");
+        EXPECT_EQ(jsonAt(line, "$.clock.synchronised"),
+                  w.clock ? (w.clock->synchronised ? "1" : "0") : "null");
+    }
+}
+
+TEST_F(HistoryView, SinceAndBandChooseTheRows) {
+    const struct {
+        std::vector<std::string> args;
+        std::size_t rows;
+    } cases[] = {
+        {{"--json"}, 270},
+        // By the slot's start: the 00:18 scan's slots from 00:30 on (21), then 00:36's.
+        {{"--json", "--since", "2026-12-24T00:30"}, 111},
+        {{"--json", "--since", "2026-12-24T00:34"}, 90},
+        {{"--json", "--since", "45m"}, 184},  // from 00:15: 4 slots of the first scan
+        {{"--json", "--since", "10m"}, 10},   // from 00:50: the last band's last 10
+        {{"--json", "--band", "21"}, 54},
+        {{"--json", "--band", "21.15", "--since", "2026-12-24T00:30"}, 18},
+        {{"--json", "--since", "2m"}, 0},
+    };
+    for (const auto& c : cases) {
+        const ViewRun r = run(c.args);
+        ASSERT_EQ(r.outcome.exitStatus, 0) << r.outcome.errorLine;
+        EXPECT_EQ(testing::splitLines(r.out, "\n").size(), c.rows) << c.args.back();
+    }
+}
+
+TEST_F(HistoryView, EveryFailureIsOneLineAndTheRightStatus) {
+    using Env = std::map<std::string, std::string>;
+    const struct {
+        std::vector<std::string> args;
+        Env env;
+        int status;
+        const char* message;
+    } cases[] = {
+        {{"--history", "--bogus"}, {}, 2, "unknown option --bogus (see beaconview --help)"},
+        {{"--bogus"}, {}, 2, "unknown option --bogus (see beaconview --help)"},
+        {{"--history", "--since", "yesterday"}, {}, 2, "--since takes 90m, 24h, 7d or a UTC date"},
+        {{"--history", "--band", "x"}, {}, 2, "--band takes a frequency in MHz"},
+        {{"--history", "--csv"}, {}, 2, "one of --history, --beacon, --csv, --json and --map"},
+        {{"--csv", "--svg", "-"}, {}, 2, "--svg draws --history or --beacon"},
+        {{"--beacon"}, {}, 2, "--beacon needs a value"},
+        {{"--history", "--since", "2027-01-01"}, {}, 2, "is not in the past"},
+        {{"--map", "-"}, {}, 1, "--map needs the station's locator: set BEACONS_LOCATOR"},
+        {{"--history"}, {{"BEACONS_LOCATOR", "JN5"}}, 1, "BEACONS_LOCATOR: bad locator \"JN5\""},
+        {{"--history"}, {{"BEACONS_HISTORY", ""}}, 1, "the history is turned off"},
+        {{"--history"}, {{"BEACONS_HISTORY", "/nonexistent/h.sqlite"}}, 1, "no history yet"},
+    };
+    for (const auto& c : cases) {
+        const ViewRun r = run(c.args, c.env);
+        EXPECT_EQ(r.outcome.exitStatus, c.status) << c.message;
+        EXPECT_NE(r.outcome.errorLine.find(c.message), std::string::npos) << r.outcome.errorLine;
+        EXPECT_EQ(r.outcome.errorLine.find('\n'), std::string::npos);
+        EXPECT_EQ(r.out, "") << c.message;
+    }
+}
+
+TEST_F(HistoryView, TheGridShowsBearingAndDistanceWithALocator) {
+    std::array<std::string, 90> lines = fixtureLines();
+    for (std::size_t n = 0; n < 90; n += 18)
+        lines[n].replace(lines[n].find("K01AB "), 6, "4U1UN ");
+    testing::writeFile(dir / "A" / "BEACON.TXT", joined(lines));
+    const ViewRun r = run({}, {{"BEACONS_LOCATOR", "jn58TD"}});
+    ASSERT_EQ(r.outcome.exitStatus, 0) << r.outcome.errorLine;
+    const std::vector<std::string> rows = testing::splitLines(r.out, "\n");
+    ASSERT_GT(rows.size(), 4u);
+    EXPECT_EQ(rows[3].substr(rows[3].size() - 15), " 297\xC2\xB0  6486 km");
+    EXPECT_EQ(rows[4].find("km"), std::string::npos) << "no site for K02AB, no figures";
+    for (const std::string& row : rows)  // UTF-8: the degree sign is two bytes, one column
+        EXPECT_LE(row.size(), 81u) << row;
+    EXPECT_EQ(run({}).out.find(" km"), std::string::npos);
+    EXPECT_EQ(run({}, {{"BEACONS_LOCATOR", "XYZ"}}).outcome.exitStatus, 1);
+}
+
+TEST(HistoryOptions, DurationsAndAxes) {
+    const struct {
+        const char* text;
+        std::optional<std::int64_t> ms;
+    } durations[] = {{"90m", 5'400'000},    {"24h", 86'400'000},  {"7d", 604'800'000},
+                     {"0h", std::nullopt},  {"h", std::nullopt},  {"24", std::nullopt},
+                     {"-2h", std::nullopt}, {"2w", std::nullopt}, {"1.5h", std::nullopt}};
+    for (const auto& d : durations)
+        EXPECT_EQ(parseDuration(d.text), d.ms) << d.text;
+
+    const struct {
+        std::int64_t span_ms;
+        int columns;
+        std::int64_t bucket_ms;
+        int buckets;
+    } axes[] = {
+        {86'400'000, 69, 30 * 60'000, 48},  // a day on 80 columns: half hours
+        {7 * 86'400'000LL, 69, 180 * 60'000, 56},
+        {7'200'000, 480, 60'000, 120},
+        {365 * 86'400'000LL, 480, 1'440 * 60'000, 365},
+        {60'000, 69, 60'000, 1},
+    };
+    for (const auto& a : axes) {
+        const TimeAxis axis = fitAxis({historyStart_ms}, {historyStart_ms + a.span_ms}, a.columns);
+        EXPECT_EQ(axis.bucket_ms, a.bucket_ms) << a.span_ms;
+        EXPECT_EQ(axis.buckets, a.buckets) << a.span_ms;
+        EXPECT_LE(axis.origin.unix_ms, historyStart_ms);
+        EXPECT_GE(axis.end().unix_ms, historyStart_ms + a.span_ms);
+    }
+}
+
+}  // namespace
+}  // namespace beacons::view
