@@ -12,7 +12,7 @@
 #include "platform/common/environment.h"
 #include "platform/common/standard_options.h"
 #include "platform/drives/drives.h"
-#include "platform/toolkit/terminal_toolkit.h"
+#include "ui/toolkit/terminal_toolkit.h"
 
 namespace {
 

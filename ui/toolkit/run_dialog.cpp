@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/keyboard/key_decoder.h"
-#include "platform/toolkit/toolkit_state.h"
+#include "ui/keyboard/key_decoder.h"
+#include "ui/toolkit/toolkit_state.h"
 
 namespace beacons {
 namespace {

@@ -3,8 +3,8 @@
 // show the cell screen, the input events and the speaker. The terminal and
 // the scripted test device implement it.
 
-#include "platform/keyboard/input_event.h"
-#include "platform/window/cell_screen.h"
+#include "ui/keyboard/input_event.h"
+#include "ui/window/cell_screen.h"
 
 namespace beacons {
 

@@ -14,11 +14,11 @@
 #include <string_view>
 
 #include "platform/common/status.h"
-#include "platform/keyboard/key_codes.h"
+#include "ui/keyboard/key_codes.h"
 #include "platform/text/text_screen.h"
-#include "platform/toolkit/dialog_builder.h"
-#include "platform/toolkit/toolkit_device.h"
-#include "platform/window/cell_screen.h"
+#include "ui/toolkit/dialog_builder.h"
+#include "ui/toolkit/toolkit_device.h"
+#include "ui/window/cell_screen.h"
 
 namespace beacons {
 

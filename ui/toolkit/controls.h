@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/keyboard/key_codes.h"
-#include "platform/toolkit/colour_scheme.h"
-#include "platform/window/cell_screen.h"
+#include "ui/keyboard/key_codes.h"
+#include "ui/toolkit/colour_scheme.h"
+#include "ui/window/cell_screen.h"
 
 namespace beacons {
 

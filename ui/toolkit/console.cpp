@@ -1,4 +1,4 @@
-#include "platform/toolkit/console.h"
+#include "ui/toolkit/console.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/keyboard/key_codes.h"
+#include "ui/keyboard/key_codes.h"
 
 namespace beacons {
 

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/keyboard/input_event.h"
-#include "platform/keyboard/key_codes.h"
+#include "ui/keyboard/input_event.h"
+#include "ui/keyboard/key_codes.h"
 
 namespace beacons {
 

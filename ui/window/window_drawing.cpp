@@ -1,4 +1,4 @@
-#include "platform/window/window_drawing.h"
+#include "ui/window/window_drawing.h"
 
 #include <algorithm>
 #include <string>

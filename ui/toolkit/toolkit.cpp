@@ -1,8 +1,8 @@
-#include "platform/toolkit/toolkit.h"
+#include "ui/toolkit/toolkit.h"
 
 #include <algorithm>
 
-#include "platform/toolkit/toolkit_state.h"
+#include "ui/toolkit/toolkit_state.h"
 
 namespace beacons {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/cell_screen.h"
+#include "ui/window/cell_screen.h"
 
 namespace beacons {
 

@@ -1,4 +1,4 @@
-#include "platform/toolkit/colour_scheme.h"
+#include "ui/toolkit/colour_scheme.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "platform/toolkit/controls.h"
+#include "ui/toolkit/controls.h"
 
 #include <algorithm>
 

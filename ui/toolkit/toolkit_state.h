@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard/input_event.h"
-#include "platform/toolkit/colour_scheme.h"
-#include "platform/toolkit/console.h"
-#include "platform/toolkit/controls.h"
-#include "platform/toolkit/field_editor.h"
-#include "platform/toolkit/toolkit.h"
-#include "platform/window/window_drawing.h"
+#include "ui/keyboard/input_event.h"
+#include "ui/toolkit/colour_scheme.h"
+#include "ui/toolkit/console.h"
+#include "ui/toolkit/controls.h"
+#include "ui/toolkit/field_editor.h"
+#include "ui/toolkit/toolkit.h"
+#include "ui/window/window_drawing.h"
 
 namespace beacons {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/keyboard/key_codes.h"
+#include "ui/keyboard/key_codes.h"
 
 namespace beacons {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/window/cell_screen.h"
+#include "ui/window/cell_screen.h"
 
 namespace beacons {
 

@@ -1,13 +1,13 @@
-#include "platform/toolkit/terminal_toolkit.h"
+#include "ui/toolkit/terminal_toolkit.h"
 
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <string>
 
-#include "platform/keyboard/key_decoder.h"
+#include "ui/keyboard/key_decoder.h"
 #include "platform/terminal/terminal.h"
-#include "platform/window/ansi_renderer.h"
+#include "ui/window/ansi_renderer.h"
 
 namespace beacons {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/window/cell_screen.h"
+#include "ui/window/cell_screen.h"
 
 #include <algorithm>
 

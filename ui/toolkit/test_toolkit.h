@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/keyboard/input_event.h"
-#include "platform/toolkit/toolkit.h"
+#include "ui/keyboard/input_event.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace beacons {
 

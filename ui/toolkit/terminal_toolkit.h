@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "platform/common/status.h"
-#include "platform/toolkit/toolkit.h"
-#include "platform/toolkit/toolkit_device.h"
+#include "ui/toolkit/toolkit.h"
+#include "ui/toolkit/toolkit_device.h"
 
 namespace beacons {
 

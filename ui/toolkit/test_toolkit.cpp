@@ -1,8 +1,8 @@
-#include "platform/toolkit/test_toolkit.h"
+#include "ui/toolkit/test_toolkit.h"
 
 #include <algorithm>
 
-#include "platform/keyboard/key_decoder.h"
+#include "ui/keyboard/key_decoder.h"
 
 namespace beacons {
 

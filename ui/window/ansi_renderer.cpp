@@ -1,4 +1,4 @@
-#include "platform/window/ansi_renderer.h"
+#include "ui/window/ansi_renderer.h"
 
 #include <array>
 

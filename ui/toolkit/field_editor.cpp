@@ -1,4 +1,4 @@
-#include "platform/toolkit/field_editor.h"
+#include "ui/toolkit/field_editor.h"
 
 #include <algorithm>
 

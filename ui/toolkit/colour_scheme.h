@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/window/window_drawing.h"
+#include "ui/window/window_drawing.h"
 
 namespace beacons {
 

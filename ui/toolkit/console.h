@@ -3,8 +3,8 @@
 // terminal's own colours, line ends that scroll at the bottom.
 
 #include "platform/text/text_screen.h"
-#include "platform/toolkit/toolkit_device.h"
-#include "platform/window/cell_screen.h"
+#include "ui/toolkit/toolkit_device.h"
+#include "ui/window/cell_screen.h"
 
 namespace beacons {
 
