@@ -5,11 +5,8 @@
 #include "beaconview/grid_text.h"
 #include "beaconview/options.h"
 #include "beaconview/result_file.h"
+#include "beacons_version.h"
 #include "platform/drives/files.h"
-
-#ifndef BEACONS_VERSION
-#define BEACONS_VERSION "unknown"
-#endif
 
 namespace beacons::view {
 

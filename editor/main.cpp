@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "beacons_version.h"
 #include "dialogs/refusing_device.h"
 #include "editor/editor_flow.h"
 #include "platform/clock/system_clock.h"

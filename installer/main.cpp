@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "beacons_version.h"
 #include "installer/installer_flow.h"
 #include "platform/clock/system_clock.h"
 #include "platform/command/dos_command_processor.h"

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string_view>
 
+#include "beacons_version.h"
 #include "platform/clock/system_clock.h"
 #include "platform/command/dos_command_processor.h"
 #include "platform/command/line_input.h"
