@@ -20,6 +20,7 @@ function(beacons_add_gtest name)
         TEST_PREFIX "${name}."
         DISCOVERY_MODE PRE_TEST
         NO_PRETTY_VALUES
+        DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "BEACONS_BUILD_DIR=${CMAKE_BINARY_DIR}"
                    ${T_PROPERTIES})
 endfunction()

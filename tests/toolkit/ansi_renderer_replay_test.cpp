@@ -104,16 +104,16 @@ void expectShowsScreen(const EmulatedTerminal& shown, const CellScreen& screen, 
             const VTermScreenCell got = shown.cell(r, c);
             const VTermScreenCell want = reference.cell(r, c);
             const char32_t gotChar = got.chars[0] == 0 ? U' ' : got.chars[0];
-            const bool same = gotChar == glyphCodePoint(screen.at(r, c).ch) &&
-                              sameColour(got.fg, want.fg) && sameColour(got.bg, want.bg) &&
-                              got.attrs.bold == want.attrs.bold &&
-                              got.attrs.reverse == want.attrs.reverse &&
-                              got.attrs.blink == want.attrs.blink;
+            const bool same =
+                gotChar == glyphCodePoint(screen.at(r, c).ch) && sameColour(got.fg, want.fg) &&
+                sameColour(got.bg, want.bg) && got.attrs.bold == want.attrs.bold &&
+                got.attrs.reverse == want.attrs.reverse && got.attrs.blink == want.attrs.blink;
             if (!same && wrongCells++ < 3)
                 ADD_FAILURE() << "step " << step << ": cell " << r << "," << c << " shows U+"
                               << std::hex << static_cast<std::uint32_t>(gotChar) << std::dec
-                              << ", the screen holds byte " << int(screen.at(r, c).ch)
-                              << " attribute " << int(screen.at(r, c).attr);
+                              << " unlike the screen or its full redraw (byte "
+                              << int(screen.at(r, c).ch) << ", attribute "
+                              << int(screen.at(r, c).attr) << ")";
         }
     }
     EXPECT_EQ(wrongCells, 0) << "step " << step;
