@@ -8,11 +8,8 @@
 #include "beaconview/options.h"
 #include "beaconview/result_file.h"
 #include "beaconview/station.h"
+#include "beacons_version.h"
 #include "platform/drives/files.h"
-
-#ifndef BEACONS_VERSION
-#define BEACONS_VERSION "unknown"
-#endif
 
 namespace beacons::view {
 

@@ -1,5 +1,7 @@
 #include "beaconview/options.h"
 
+#include <getopt.h>
+
 namespace beacons::view {
 
 const char* const usageText =
@@ -25,29 +27,59 @@ const char* const usageText =
     "Colour only on a terminal, and not when NO_COLOR is set.\n";
 
 Result<Options> parseOptions(const std::vector<std::string>& args) {
+    enum : int { kSvg = 256, kVersion };
+    static const option longOptions[] = {
+        {"svg", required_argument, nullptr, kSvg},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, kVersion},
+        {nullptr, 0, nullptr, 0},
+    };
+    // getopt_long wants a C argument vector; it may not keep its strings.
+    std::vector<std::string> words(args);
+    words.insert(words.begin(), "beaconview");
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(words.size());
+
     Options options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            options.action = Action::Help;
-            return options;
-        }
-        if (arg == "--version") {
-            options.action = Action::Version;
-            return options;
-        }
-        if (arg == "--svg") {
-            if (i + 1 >= args.size())
+    // "-": the other arguments come back in their place (code 1), so faults
+    // are found in the order given; ":": a missing value is reported here.
+    opterr = 0;
+    optind = 0;  // a fresh scan on every call
+    for (;;) {
+        const int at = optind == 0 ? 1 : optind;
+        const int opt = ::getopt_long(argc, argv.data(), "-:h", longOptions, nullptr);
+        if (opt == -1)
+            break;
+        switch (opt) {
+            case 'h':
+                options.action = Action::Help;
+                return options;
+            case kVersion:
+                options.action = Action::Version;
+                return options;
+            case kSvg:
+                options.action = Action::WriteSvg;
+                options.svgPath = optarg;
+                break;
+            case 1:
+                if (options.resultPath)
+                    return Status::failure("only one result file, please");
+                options.resultPath = optarg;
+                break;
+            case ':':
                 return Status::failure("--svg needs the picture's file name");
-            options.action = Action::WriteSvg;
-            options.svgPath = args[++i];
-            continue;
+            default:
+                return Status::failure("unknown option " + words[static_cast<std::size_t>(at)]);
         }
-        if (arg.size() > 1 && arg.front() == '-')
-            return Status::failure("unknown option " + arg);
+    }
+    // Whatever follows "--" is a file name.
+    for (; optind < argc; ++optind) {
         if (options.resultPath)
             return Status::failure("only one result file, please");
-        options.resultPath = arg;
+        options.resultPath = words[static_cast<std::size_t>(optind)];
     }
     return options;
 }

@@ -8,7 +8,7 @@
 
 #include "dialogs/description_block.h"
 #include "platform/text/text_screen.h"
-#include "platform/toolkit/dialog_builder.h"
+#include "ui/toolkit/dialog_builder.h"
 
 namespace beacons {
 

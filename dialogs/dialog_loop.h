@@ -5,7 +5,7 @@
 
 #include <initializer_list>
 
-#include "platform/toolkit/toolkit.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace beacons {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/toolkit/toolkit_device.h"
+#include "ui/toolkit/toolkit_device.h"
 
 namespace beacons {
 

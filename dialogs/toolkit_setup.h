@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/common/status.h"
-#include "platform/toolkit/toolkit.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace beacons {
 

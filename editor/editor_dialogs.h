@@ -8,7 +8,7 @@
 #include "dialogs/description_block.h"
 #include "dialogs/dialog_loader.h"
 #include "editor/editor_state.h"
-#include "platform/toolkit/toolkit.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace beacons {
 

@@ -8,7 +8,7 @@
 
 #include "platform/command/command_processor.h"
 #include "platform/drives/drives.h"
-#include "platform/toolkit/toolkit.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace beacons {
 

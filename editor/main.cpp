@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "beacons_version.h"
 #include "dialogs/refusing_device.h"
 #include "editor/editor_flow.h"
 #include "platform/clock/system_clock.h"
@@ -12,7 +13,7 @@
 #include "platform/common/environment.h"
 #include "platform/common/standard_options.h"
 #include "platform/drives/drives.h"
-#include "platform/toolkit/terminal_toolkit.h"
+#include "ui/toolkit/terminal_toolkit.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "dialogs/dialog_loader.h"
 #include "platform/command/command_processor.h"
-#include "platform/toolkit/toolkit.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace beacons {
 

@@ -4,13 +4,14 @@
 #include <cstdio>
 #include <memory>
 
+#include "beacons_version.h"
 #include "installer/installer_flow.h"
 #include "platform/clock/system_clock.h"
 #include "platform/command/dos_command_processor.h"
 #include "platform/common/environment.h"
 #include "platform/common/standard_options.h"
 #include "platform/drives/drives.h"
-#include "platform/toolkit/terminal_toolkit.h"
+#include "ui/toolkit/terminal_toolkit.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "beacons_version.h"
 #include "platform/clock/system_clock.h"
 #include "platform/command/dos_command_processor.h"
 #include "platform/command/line_input.h"

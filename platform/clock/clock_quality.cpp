@@ -1,24 +1,6 @@
 #include "platform/clock/clock_quality.h"
 
-#include <sys/timex.h>
-
-#include <cerrno>
-#include <cstring>
-
 namespace beacons {
-
-Result<ClockQuality> HostClockQuality::read() {
-    struct timex tx {};
-    const int state = ::ntp_adjtime(&tx);
-    if (state == -1)
-        return Status::failure(std::string("cannot read the clock's state: ") +
-                               std::strerror(errno));
-    ClockQuality quality;
-    quality.synchronised = state != TIME_ERROR && (tx.status & STA_UNSYNC) == 0;
-    quality.estimatedError_us = tx.esterror;
-    quality.maximumError_us = tx.maxerror;
-    return quality;
-}
 
 std::string errorText(std::int64_t error_us) {
     if (error_us >= 10'000'000)

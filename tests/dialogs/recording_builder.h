@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/text/text_screen.h"
-#include "platform/toolkit/dialog_builder.h"
+#include "ui/toolkit/dialog_builder.h"
 
 namespace beacons::testing {
 

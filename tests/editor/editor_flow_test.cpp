@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "editor/editor_flow.h"
-#include "platform/toolkit/test_toolkit.h"
+#include "ui/toolkit/test_toolkit.h"
 #include "tests/editor/editor_fixture.h"
 
 namespace beacons {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "dialogs/refusing_device.h"
-#include "platform/toolkit/toolkit.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace beacons {
 namespace {

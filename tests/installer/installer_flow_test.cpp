@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "installer/installer_flow.h"
-#include "platform/toolkit/test_toolkit.h"
+#include "ui/toolkit/test_toolkit.h"
 #include "tests/editor/editor_fixture.h"
 
 namespace beacons {

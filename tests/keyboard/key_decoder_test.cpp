@@ -1,4 +1,4 @@
-#include "platform/keyboard/key_decoder.h"
+#include "ui/keyboard/key_decoder.h"
 
 #include <gtest/gtest.h>
 

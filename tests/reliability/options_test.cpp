@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "beacons_version.h"
 #include "tests/reliability/reliability_support.h"
 
 namespace beacons::reliability {
@@ -71,7 +72,7 @@ TEST_P(Options, VersionIsOneLine) {
             continue;
         const ProgramRun run = runWith(work_, GetParam(), args);
         EXPECT_EQ(run.status, 0) << run.out;
-        EXPECT_EQ(run.out, std::string(GetParam().name) + " (beacons) " BEACONS_REL_VERSION "\n");
+        EXPECT_EQ(run.out, std::string(GetParam().name) + " (beacons) " BEACONS_VERSION "\n");
     }
 }
 

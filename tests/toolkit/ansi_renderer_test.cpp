@@ -1,5 +1,5 @@
 // The renderer writes only what changed, and never a raw control byte.
-#include "platform/window/ansi_renderer.h"
+#include "ui/window/ansi_renderer.h"
 
 #include <gtest/gtest.h>
 

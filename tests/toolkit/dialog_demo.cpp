@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/toolkit/terminal_toolkit.h"
+#include "ui/toolkit/terminal_toolkit.h"
 
 int main(int argc, char** argv) {
     using namespace beacons;

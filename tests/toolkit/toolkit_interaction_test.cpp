@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/toolkit/test_toolkit.h"
+#include "ui/toolkit/test_toolkit.h"
 
 namespace beacons {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/toolkit/test_toolkit.h"
+#include "ui/toolkit/test_toolkit.h"
 
 namespace beacons {
 namespace {

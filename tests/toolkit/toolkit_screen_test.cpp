@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/text/cp437.h"
-#include "platform/toolkit/colour_scheme.h"
-#include "platform/toolkit/test_toolkit.h"
+#include "ui/toolkit/colour_scheme.h"
+#include "ui/toolkit/test_toolkit.h"
 
 namespace beacons {
 namespace {

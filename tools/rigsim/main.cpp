@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "beacons_version.h"
 #include "platform/serial/pseudo_terminal.h"
 #include "tools/rigsim/rig_server.h"
 #include "tools/rigsim/rigsim_options.h"

@@ -1,5 +1,7 @@
 #include "tools/rigsim/rigsim_options.h"
 
+#include <getopt.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
@@ -69,62 +71,103 @@ bool parseNumber(std::string_view text, long& value) {
 
 std::variant<RigsimOptions, HelpWanted, VersionWanted, std::string> parseOptions(int argc,
                                                                                  char** argv) {
+    enum : int {
+        kDevice = 256,
+        kPathFile,
+        kLog,
+        kIdentity,
+        kPrefixError,
+        kNoReply,
+        kGarbage,
+        kLateMs,
+        kSilentAfter,
+        kExitAfter,
+        kSeed,
+        kVersion,
+    };
+    static const option longOptions[] = {
+        {"device", required_argument, nullptr, kDevice},
+        {"path-file", required_argument, nullptr, kPathFile},
+        {"log", required_argument, nullptr, kLog},
+        {"identity", required_argument, nullptr, kIdentity},
+        {"prefix-error", no_argument, nullptr, kPrefixError},
+        {"no-reply", no_argument, nullptr, kNoReply},
+        {"garbage", no_argument, nullptr, kGarbage},
+        {"late-ms", required_argument, nullptr, kLateMs},
+        {"silent-after", required_argument, nullptr, kSilentAfter},
+        {"exit-after", required_argument, nullptr, kExitAfter},
+        {"seed", required_argument, nullptr, kSeed},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, kVersion},
+        {nullptr, 0, nullptr, 0},
+    };
+    auto badOption = [](std::string_view arg) {
+        return "rigsim: bad option " + std::string(arg) + " (see rigsim --help)";
+    };
     RigsimOptions options;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        std::string_view value;
-        bool hasValue = false;
-        if (const auto eq = arg.find('=');
-            arg.rfind("--", 0) == 0 && eq != std::string_view::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            hasValue = true;
-        }
-        auto takeValue = [&](std::string_view& out) {
-            if (!hasValue) {
-                if (i + 1 >= argc)
-                    return false;
-                value = argv[++i];
-            }
-            out = value;
-            return true;
-        };
-        auto takeNumber = [&](long& out) {
-            std::string_view text;
-            return takeValue(text) && parseNumber(text, out);
-        };
-        std::string_view text;
-        long number = 0;
-        if (arg == "--help" || arg == "-h") {
-            return HelpWanted{};
-        } else if (arg == "--version" && !hasValue) {
-            return VersionWanted{};
-        } else if (arg == "--device" && takeValue(text)) {
-            options.devicePath = text;
-        } else if (arg == "--path-file" && takeValue(text)) {
-            options.pathFile = text;
-        } else if (arg == "--log" && takeValue(text)) {
-            options.logPath = text;
-        } else if (arg == "--identity" && takeValue(text)) {
-            options.identity = text;
-        } else if (arg == "--prefix-error" && !hasValue) {
-            options.prefixError = true;
-        } else if (arg == "--no-reply" && !hasValue) {
-            options.noReply = true;
-        } else if (arg == "--garbage" && !hasValue) {
-            options.garbage = true;
-        } else if (arg == "--late-ms" && takeNumber(number) && number <= 600000) {
-            options.lateReply_ms = static_cast<int>(number);
-        } else if (arg == "--silent-after" && takeNumber(number)) {
-            options.silentAfter = number;
-        } else if (arg == "--exit-after" && takeNumber(number)) {
-            options.exitAfter = number;
-        } else if (arg == "--seed" && takeNumber(number)) {
-            options.seed = static_cast<unsigned long>(number);
-        } else {
-            return "rigsim: bad option " + std::string(argv[i]) + " (see rigsim --help)";
+    // "+": options end at the first other argument, which is then refused;
+    // ":": a missing value is reported here, silently for getopt itself.
+    opterr = 0;
+    optind = 0;  // a fresh scan on every call
+    for (;;) {
+        const int at = optind == 0 ? 1 : optind;
+        const int opt = ::getopt_long(argc, argv, "+:h", longOptions, nullptr);
+        if (opt == -1)
+            break;
+        // A value that is no number names itself (or "--name=value").
+        long value = 0;
+        switch (opt) {
+            case 'h':
+                return HelpWanted{};
+            case kVersion:
+                return VersionWanted{};
+            case kDevice:
+                options.devicePath = optarg;
+                break;
+            case kPathFile:
+                options.pathFile = optarg;
+                break;
+            case kLog:
+                options.logPath = optarg;
+                break;
+            case kIdentity:
+                options.identity = optarg;
+                break;
+            case kPrefixError:
+                options.prefixError = true;
+                break;
+            case kNoReply:
+                options.noReply = true;
+                break;
+            case kGarbage:
+                options.garbage = true;
+                break;
+            case kLateMs:
+                if (!parseNumber(optarg, value) || value > 600000)
+                    return badOption(argv[optind - 1]);
+                options.lateReply_ms = static_cast<int>(value);
+                break;
+            case kSilentAfter:
+                if (!parseNumber(optarg, value))
+                    return badOption(argv[optind - 1]);
+                options.silentAfter = value;
+                break;
+            case kExitAfter:
+                if (!parseNumber(optarg, value))
+                    return badOption(argv[optind - 1]);
+                options.exitAfter = value;
+                break;
+            case kSeed:
+                if (!parseNumber(optarg, value))
+                    return badOption(argv[optind - 1]);
+                options.seed = static_cast<unsigned long>(value);
+                break;
+            default:  // an unknown option, or one without its value
+                return badOption(argv[at]);
         }
     }
+    if (optind < argc)
+        return badOption(argv[optind]);
     return options;
 }
 
