@@ -1,5 +1,6 @@
 #include "beaconview/beaconview_program.h"
 
+#include "beacons_version.h"
 #include "beaconview/cell_text.h"
 #include "beaconview/grid_svg.h"
 #include "beaconview/grid_text.h"
@@ -8,7 +9,6 @@
 #include "beaconview/options.h"
 #include "beaconview/result_file.h"
 #include "beaconview/station.h"
-#include "beacons_version.h"
 #include "platform/drives/files.h"
 
 namespace beacons::view {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "installer/installer_flow.h"
-#include "ui/toolkit/test_toolkit.h"
 #include "tests/editor/editor_fixture.h"
+#include "ui/toolkit/test_toolkit.h"
 
 namespace beacons {
 namespace {

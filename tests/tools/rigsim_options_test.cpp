@@ -23,10 +23,10 @@ Parsed parse(std::vector<std::string> args) {
 }
 
 TEST(RigsimOptions, EveryOptionInBothSpellings) {
-    const RigsimOptions separate = std::get<RigsimOptions>(parse(
-        {"--device", "/dev/ttyS9", "--path-file", "p.txt", "--log", "l.txt", "--identity",
-         "ID019;", "--prefix-error", "--no-reply", "--garbage", "--late-ms", "250",
-         "--silent-after", "4", "--exit-after", "7", "--seed", "42"}));
+    const RigsimOptions separate = std::get<RigsimOptions>(
+        parse({"--device", "/dev/ttyS9", "--path-file", "p.txt", "--log", "l.txt", "--identity",
+               "ID019;", "--prefix-error", "--no-reply", "--garbage", "--late-ms", "250",
+               "--silent-after", "4", "--exit-after", "7", "--seed", "42"}));
     const RigsimOptions joined = std::get<RigsimOptions>(
         parse({"--device=/dev/ttyS9", "--path-file=p.txt", "--log=l.txt", "--identity=ID019;",
                "--prefix-error", "--no-reply", "--garbage", "--late-ms=250", "--silent-after=4",
@@ -80,11 +80,11 @@ TEST(RigsimOptions, FaultsNameTheArgument) {
         {{"-x"}, "-x"},
         {{"stray"}, "stray"},
         {{"--garbage", "stray", "--no-reply"}, "stray"},
-        {{"--device"}, "--device"},       // the value is missing
-        {{"--seed"}, "--seed"},           // the value is missing
-        {{"--seed", "abc"}, "abc"},       // not a number
-        {{"--seed=abc"}, "--seed=abc"},   // not a number
-        {{"--silent-after", "-1"}, "-1"}, // negative
+        {{"--device"}, "--device"},        // the value is missing
+        {{"--seed"}, "--seed"},            // the value is missing
+        {{"--seed", "abc"}, "abc"},        // not a number
+        {{"--seed=abc"}, "--seed=abc"},    // not a number
+        {{"--silent-after", "-1"}, "-1"},  // negative
         {{"--exit-after", "3x"}, "3x"},
         {{"--late-ms", "600001"}, "600001"},  // beyond ten minutes
         {{"--late-ms=600001"}, "--late-ms=600001"},
