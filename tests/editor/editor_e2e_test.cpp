@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/read_only_dir.h"
 
 namespace beacons {
 namespace {
@@ -214,6 +217,30 @@ TEST_F(EditorEndToEnd, GivesUpWhenTheFloppyHasNoFileEither) {
     const std::string errorLine = output.substr(line, output.find('\n', line) - line);
     EXPECT_NE(errorLine.find("C:\\BEACON.PAR"), std::string::npos) << errorLine;
     EXPECT_NE(errorLine.find("A:\\BEACON.PAR"), std::string::npos) << errorLine;
+    EXPECT_FALSE(std::filesystem::exists(temp_.c() / "BEACON.PAR"));
+}
+
+// The floppy is in, but C: is on a read-only disk: the line says so rather
+// than asking for the floppy.
+TEST_F(EditorEndToEnd, GivesUpOnAReadOnlyDriveCNamingIt) {
+    writeBytes(temp_.a() / "BEACON.PAR", parameterFileBytes(sampleParameters()));
+    const testing::ReadOnlyDirectory readOnly(temp_.c());
+    if (!readOnly.failure().empty())
+        GTEST_SKIP() << "C: cannot be made read-only here: " << readOnly.failure();
+    auto s = start();
+    ASSERT_TRUE(s);
+    const std::optional<int> status = s->waitForExit(wait_ms);
+    ASSERT_TRUE(status.has_value()) << s->screen();
+    EXPECT_EQ(*status, 1);
+    s->waitForQuiet(100, 1000);
+    const std::string output = s->output();
+    const std::size_t line = output.rfind("rigset: ");
+    ASSERT_NE(line, std::string::npos) << s->screen();
+    const std::string errorLine = output.substr(line, output.find('\n', line) - line);
+    EXPECT_NE(errorLine.find("drive C: cannot be written"), std::string::npos) << errorLine;
+    EXPECT_NE(errorLine.find(std::strerror(::geteuid() == 0 ? EROFS : EACCES)), std::string::npos)
+        << errorLine;
+    EXPECT_EQ(errorLine.find("drive A:"), std::string::npos) << errorLine;
     EXPECT_FALSE(std::filesystem::exists(temp_.c() / "BEACON.PAR"));
 }
 
