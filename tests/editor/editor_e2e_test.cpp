@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -203,23 +201,6 @@ TEST_F(EditorEndToEnd, MissingFileIsCopiedFromTheFloppy) {
     EXPECT_EQ(saved(), parameterFileBytes(p));
 }
 
-TEST_F(EditorEndToEnd, GivesUpWhenTheFloppyHasNoFileEither) {
-    auto s = start();
-    ASSERT_TRUE(s);
-    const std::optional<int> status = s->waitForExit(wait_ms);
-    ASSERT_TRUE(status.has_value()) << s->screen();
-    EXPECT_EQ(*status, 1);
-    s->waitForQuiet(100, 1000);
-    // The one line after the terminal is restored names both files.
-    const std::string output = s->output();
-    const std::size_t line = output.rfind("rigset: ");
-    ASSERT_NE(line, std::string::npos) << s->screen();
-    const std::string errorLine = output.substr(line, output.find('\n', line) - line);
-    EXPECT_NE(errorLine.find("C:\\BEACON.PAR"), std::string::npos) << errorLine;
-    EXPECT_NE(errorLine.find("A:\\BEACON.PAR"), std::string::npos) << errorLine;
-    EXPECT_FALSE(std::filesystem::exists(temp_.c() / "BEACON.PAR"));
-}
-
 // The floppy is in, but C: is on a read-only disk: the line says so rather
 // than asking for the floppy.
 TEST_F(EditorEndToEnd, GivesUpOnAReadOnlyDriveCNamingIt) {
@@ -238,9 +219,25 @@ TEST_F(EditorEndToEnd, GivesUpOnAReadOnlyDriveCNamingIt) {
     ASSERT_NE(line, std::string::npos) << s->screen();
     const std::string errorLine = output.substr(line, output.find('\n', line) - line);
     EXPECT_NE(errorLine.find("drive C: cannot be written"), std::string::npos) << errorLine;
-    EXPECT_NE(errorLine.find(std::strerror(::geteuid() == 0 ? EROFS : EACCES)), std::string::npos)
-        << errorLine;
+    EXPECT_NE(errorLine.find(readOnly.writeError()), std::string::npos) << errorLine;
     EXPECT_EQ(errorLine.find("drive A:"), std::string::npos) << errorLine;
+    EXPECT_FALSE(std::filesystem::exists(temp_.c() / "BEACON.PAR"));
+}
+
+TEST_F(EditorEndToEnd, GivesUpWhenTheFloppyHasNoFileEither) {
+    auto s = start();
+    ASSERT_TRUE(s);
+    const std::optional<int> status = s->waitForExit(wait_ms);
+    ASSERT_TRUE(status.has_value()) << s->screen();
+    EXPECT_EQ(*status, 1);
+    s->waitForQuiet(100, 1000);
+    // The one line after the terminal is restored names both files.
+    const std::string output = s->output();
+    const std::size_t line = output.rfind("rigset: ");
+    ASSERT_NE(line, std::string::npos) << s->screen();
+    const std::string errorLine = output.substr(line, output.find('\n', line) - line);
+    EXPECT_NE(errorLine.find("C:\\BEACON.PAR"), std::string::npos) << errorLine;
+    EXPECT_NE(errorLine.find("A:\\BEACON.PAR"), std::string::npos) << errorLine;
     EXPECT_FALSE(std::filesystem::exists(temp_.c() / "BEACON.PAR"));
 }
 

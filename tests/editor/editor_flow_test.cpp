@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <functional>
 #include <ostream>
 #include <tuple>
@@ -210,9 +208,7 @@ TEST_F(EditorFlow, GivingUpOnAReadOnlyDriveCSaysSo) {
     EXPECT_NE(result.exitStatus, 0);
     EXPECT_NE(result.errorLine.find("drive C: cannot be written"), std::string::npos)
         << result.errorLine;
-    EXPECT_NE(result.errorLine.find(std::strerror(::geteuid() == 0 ? EROFS : EACCES)),
-              std::string::npos)
-        << result.errorLine;
+    EXPECT_NE(result.errorLine.find(readOnly.writeError()), std::string::npos) << result.errorLine;
     EXPECT_EQ(result.errorLine.find("drive A:"), std::string::npos) << result.errorLine;
 }
 

@@ -38,6 +38,8 @@ class ReadOnlyDirectory {
 
     // Empty when the directory is read-only now; otherwise why it is not.
     const std::string& failure() const { return failure_; }
+    // What a file made there fails with, as strerror puts it.
+    std::string writeError() const { return std::strerror(mounted_ ? EROFS : EACCES); }
 
   private:
     void mountReadOnly() {
