@@ -6,6 +6,7 @@
 #include "editor/editor_dialogs.h"
 #include "editor/rescue_copy.h"
 #include "params/parameter_file.h"
+#include "platform/drives/files.h"
 
 namespace beacons {
 
@@ -66,10 +67,32 @@ class Editor {
     }
 
   private:
-    static std::string missingFileLine() {
-        return "C:\\BEACON.PAR is missing, and " + std::to_string(parameterCopyAttempts) +
-               " copies from A:\\BEACON.PAR did not bring it: put the distribution's "
-               "BEACON.PAR on drive A: (or C:) and start again";
+    // The copy's own message has left the screen with the start-over; say
+    // what stands in the way, so the user is not sent to A: for nothing.
+    std::string missingFileLine() const {
+        const std::string tried = "C:\\BEACON.PAR is missing, and " +
+                                  std::to_string(parameterCopyAttempts) +
+                                  " copies from A:\\BEACON.PAR did not bring it: ";
+        Result<std::filesystem::path> drive = drives_.hostPath("C:\\");
+        if (!drive)
+            return tried + drive.message();
+        if (Status writable = checkCanCreateIn(*drive); !writable)
+            return tried + "drive C: cannot be written (" + writable.message() +
+                   "); make it writable (or set BEACONS_C to a writable directory) and start again";
+        Result<std::filesystem::path> target = drives_.hostPath(parameterFilePath);
+        if (!target)
+            return tried + target.message();
+        if (Status onDrive = drives_.checkStaysOnDrive(parameterFilePath, *target); !onDrive)
+            return tried + onDrive.message();
+        Result<std::filesystem::path> floppy = drives_.hostPath("A:\\BEACON.PAR");
+        if (!floppy)
+            return tried + floppy.message() + ": put the distribution's floppy in drive A:";
+        const FileRead source = readTextFile(*floppy);
+        if (!source.ok && source.failure == ReadFailure::Missing)
+            return tried + "put the distribution's BEACON.PAR on drive A: (or C:) and start again";
+        if (!source.ok)
+            return tried + source.message;
+        return tried + "check drives A: and C: and start again";
     }
 
     EditorResult afterRead() {

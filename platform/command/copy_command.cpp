@@ -1,7 +1,8 @@
 // COPY source destination, as DOS does it: a destination that is a directory
 // or a drive root receives the file under its own name. The destination is
 // the rest of the line, so a name with blanks, quotes, ";" or "$(...)" is
-// only a strange file name.
+// only a strange file name. The copy lands on the destination's drive, links
+// or not.
 
 #include <system_error>
 
@@ -78,6 +79,10 @@ Status DosCommandProcessor::copyCommand(const Arguments& arguments) {
     } else if (namesDirectory(destination) || !isDirectory(target.parent_path())) {
         return fail("Path not found");
     }
+    // A link on the way (a directory or the file itself) must not carry the
+    // copy off the drive: as root that could replace any program on the host.
+    if (Status onDrive = drives_.checkStaysOnDrive(destination, target); !onDrive)
+        return fail(onDrive.message());
     if (sameFile(*sourcePath, target))
         return fail("File cannot be copied onto itself");
 

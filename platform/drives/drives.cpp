@@ -114,16 +114,21 @@ std::optional<fs::path> Drives::root(char letter) const {
     return it->second;
 }
 
+std::optional<char> Drives::letterOf(std::string_view dosPath) const {
+    if (dosPath.size() >= 2 && dosPath[1] == ':' &&
+        std::isalpha(static_cast<unsigned char>(dosPath[0])))
+        return upper(dosPath[0]);
+    return currentDrive_;
+}
+
 Result<fs::path> Drives::hostPath(std::string_view dosPath) const {
     if (dosPath.find('\0') != std::string_view::npos)
         return Status::failure("Invalid path name");
-    std::optional<char> letter = currentDrive_;
+    const std::optional<char> letter = letterOf(dosPath);
     std::string_view rest = dosPath;
     if (dosPath.size() >= 2 && dosPath[1] == ':' &&
-        std::isalpha(static_cast<unsigned char>(dosPath[0]))) {
-        letter = upper(dosPath[0]);
+        std::isalpha(static_cast<unsigned char>(dosPath[0])))
         rest.remove_prefix(2);
-    }
     if (!letter)
         return Status::failure("No drive given in \"" + std::string(dosPath) + "\"");
     std::optional<fs::path> base = root(*letter);
@@ -150,6 +155,65 @@ Result<fs::path> Drives::programPath(std::string_view dosPath) const {
     if (auto program = findProgramIn(host->parent_path(), host->filename().string()))
         return *program;
     return Status::failure("No program " + std::string(dosPath));
+}
+
+Status Drives::checkStaysOnDrive(std::string_view dosPath, const fs::path& host) const {
+    const std::optional<char> letter = letterOf(dosPath);
+    const std::optional<fs::path> base = letter ? root(*letter) : std::nullopt;
+    if (!base)
+        return Status::failure("No drive given in \"" + std::string(dosPath) + "\"");
+    const std::string drive = std::string(1, *letter) + ":";
+    Result<fs::path> rootLeadsTo = resolveLinks(fs::absolute(*base));
+    Result<fs::path> leadsTo = resolveLinks(fs::absolute(host));
+    if (!rootLeadsTo)
+        return rootLeadsTo.status();
+    if (!leadsTo)
+        return leadsTo.status();
+    // Component by component, so that C:'s "/x/c" does not take in "/x/c2".
+    const fs::path& inside = *rootLeadsTo;
+    if (std::mismatch(inside.begin(), inside.end(), leadsTo->begin(), leadsTo->end()).first !=
+        inside.end())
+        return Status::failure(std::string(dosPath) + " leads outside drive " + drive + " (to " +
+                               leadsTo->string() + ")");
+    return Status::success();
+}
+
+Result<fs::path> resolveLinks(const fs::path& path) {
+    constexpr int maxLinks = 40;  // as the kernel allows
+    int links = 0;
+    std::vector<fs::path> pending(path.begin(), path.end());
+    std::reverse(pending.begin(), pending.end());  // the next component last
+    fs::path resolved;
+    while (!pending.empty()) {
+        const fs::path part = pending.back();
+        pending.pop_back();
+        if (part == "/") {
+            resolved = "/";
+            continue;
+        }
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            resolved = resolved.parent_path();
+            continue;
+        }
+        const fs::path next = resolved / part;
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(next, ec))) {
+            resolved = next;
+            continue;
+        }
+        if (++links > maxLinks)
+            return Status::failure("Cannot follow the links of " + path.string() +
+                                   ": too many levels of symbolic links");
+        const fs::path target = fs::read_symlink(next, ec);
+        if (ec)
+            return Status::failure("Cannot follow the link " + next.string() + ": " + ec.message());
+        // The link's own components go next, before what followed it.
+        std::vector<fs::path> parts(target.begin(), target.end());
+        pending.insert(pending.end(), parts.rbegin(), parts.rend());
+    }
+    return resolved;
 }
 
 fs::path matchEntry(const fs::path& dir, std::string_view name) {

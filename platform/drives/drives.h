@@ -39,12 +39,20 @@ class Drives {
     // executable "name" beside it. Fails when nothing executable is there.
     Result<std::filesystem::path> programPath(std::string_view dosPath) const;
 
+    // Whether `host`, the host path that DOS path names (or a name inside
+    // it), stays in its drive's directory once every symbolic link along it
+    // is followed. A file written there must not land elsewhere on the host.
+    Status checkStaysOnDrive(std::string_view dosPath, const std::filesystem::path& host) const;
+
     std::optional<std::filesystem::path> root(char letter) const;
 
     // The drive a path without a letter is on (upper case), if any.
     std::optional<char> currentDrive() const { return currentDrive_; }
 
   private:
+    // The drive letter a DOS path names, or the current drive.
+    std::optional<char> letterOf(std::string_view dosPath) const;
+
     std::map<char, std::filesystem::path> roots_;
     std::optional<char> currentDrive_;
 };
@@ -57,6 +65,11 @@ std::filesystem::path matchEntry(const std::filesystem::path& dir, std::string_v
 // itself, or for "NAME.EXE" also an extensionless "name", whatever the case.
 std::optional<std::filesystem::path> findProgramIn(const std::filesystem::path& dir,
                                                    std::string_view programName);
+
+// Where a host path really leads: every symbolic link along it followed,
+// one that leads to a name not yet made as well; the rest kept as written.
+// Fails on a loop of links.
+Result<std::filesystem::path> resolveLinks(const std::filesystem::path& path);
 
 // The distribution folder next to the running program: <bin>/../share/beacons
 // in the build tree and in every install prefix. Empty when it is not there.

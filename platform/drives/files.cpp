@@ -311,6 +311,16 @@ Status writeFileAtomically(const fs::path& path, std::string_view bytes, fs::per
     return writeReplacing(path, bytes, permissions & fs::perms::mask);
 }
 
+Status checkCanCreateIn(const fs::path& dir) {
+    fs::path probe;
+    const int fd = openTemporary(dir / "probe", probe);
+    if (fd < 0)
+        return Status::failure(describe("Cannot create a file in", dir, errno));
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return Status::success();
+}
+
 Result<std::unique_ptr<OutputFile>> OutputFile::create(const fs::path& path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)

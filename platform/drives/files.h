@@ -48,6 +48,11 @@ Status writeFileAtomically(const std::filesystem::path& path, std::string_view b
 Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                            std::filesystem::perms permissions);
 
+// Whether a new file can be made in a directory: one is created and removed
+// at once. The failure says what stands in the way (a read-only file
+// system, no permission, a full disk).
+Status checkCanCreateIn(const std::filesystem::path& dir);
+
 // A file written piece by piece; every write is checked, and close() flushes
 // and reports a failure of the last writes too (a full disk shows there).
 class OutputFile {

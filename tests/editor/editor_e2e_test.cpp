@@ -11,6 +11,7 @@
 
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/read_only_dir.h"
 
 namespace beacons {
 namespace {
@@ -202,6 +203,29 @@ TEST_F(EditorEndToEnd, MissingFileIsCopiedFromTheFloppy) {
     ASSERT_TRUE(status.has_value()) << s->screen();
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(saved(), parameterFileBytes(p));
+}
+
+// The floppy is in, but C: is on a read-only disk: the line says so rather
+// than asking for the floppy.
+TEST_F(EditorEndToEnd, GivesUpOnAReadOnlyDriveCNamingIt) {
+    writeBytes(temp_.a() / "BEACON.PAR", parameterFileBytes(sampleParameters()));
+    const testing::ReadOnlyDirectory readOnly(temp_.c());
+    if (!readOnly.failure().empty())
+        GTEST_SKIP() << "C: cannot be made read-only here: " << readOnly.failure();
+    auto s = start();
+    ASSERT_TRUE(s);
+    const std::optional<int> status = s->waitForExit(wait_ms);
+    ASSERT_TRUE(status.has_value()) << s->screen();
+    EXPECT_EQ(*status, 1);
+    s->waitForQuiet(100, 1000);
+    const std::string output = s->output();
+    const std::size_t line = output.rfind("rigset: ");
+    ASSERT_NE(line, std::string::npos) << s->screen();
+    const std::string errorLine = output.substr(line, output.find('\n', line) - line);
+    EXPECT_NE(errorLine.find("drive C: cannot be written"), std::string::npos) << errorLine;
+    EXPECT_NE(errorLine.find(readOnly.writeError()), std::string::npos) << errorLine;
+    EXPECT_EQ(errorLine.find("drive A:"), std::string::npos) << errorLine;
+    EXPECT_FALSE(std::filesystem::exists(temp_.c() / "BEACON.PAR"));
 }
 
 TEST_F(EditorEndToEnd, GivesUpWhenTheFloppyHasNoFileEither) {

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <tuple>
 
 #include "editor/editor_flow.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/read_only_dir.h"
 #include "ui/toolkit/test_toolkit.h"
 
 namespace beacons {
@@ -193,6 +196,74 @@ TEST_F(EditorFlow, GivesUpAfterThreeCopiesThatBringNoFile) {
     EXPECT_EQ(commands_.lines, std::vector<std::string>(parameterCopyAttempts, copyLine));
     EXPECT_NE(result.errorLine.find("C:\\BEACON.PAR"), std::string::npos);
     EXPECT_NE(result.errorLine.find("A:\\BEACON.PAR"), std::string::npos);
+}
+
+// When the copies bring no file, the line names what stood in the way, and
+// sends the user to the floppy only when the floppy is what is missing.
+struct GiveUpCase {
+    const char* name;
+    std::function<void(const TempDrives&)> arrange;
+    std::string cause;  // in the error line
+    bool sentToFloppy;  // the line asks for the distribution's BEACON.PAR on A:
+};
+
+void PrintTo(const GiveUpCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GivingUp : public EditorFlow, public ::testing::WithParamInterface<GiveUpCase> {};
+
+TEST_P(GivingUp, NamesTheCause) {
+    std::filesystem::remove(temp_.c() / "BEACON.PAR");
+    writeBytes(temp_.a() / "BEACON.PAR", formatParameterBytes(sampleParameters()));
+    GetParam().arrange(temp_);
+    const EditorResult result = run();
+    EXPECT_NE(result.exitStatus, 0);
+    EXPECT_EQ(commands_.lines, std::vector<std::string>(parameterCopyAttempts, copyLine));
+    EXPECT_NE(result.errorLine.find(GetParam().cause), std::string::npos) << result.errorLine;
+    EXPECT_EQ(
+        result.errorLine.find("put the distribution's BEACON.PAR on drive A:") != std::string::npos,
+        GetParam().sentToFloppy)
+        << result.errorLine;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, GivingUp,
+    ::testing::Values(GiveUpCase{"FloppyLacksTheFile",
+                                 [](const TempDrives& d) {
+                                     std::filesystem::remove(d.a() / "BEACON.PAR");
+                                 },
+                                 "A:\\BEACON.PAR", true},
+                      GiveUpCase{"FloppyDriveNotThere",
+                                 [](const TempDrives& d) { std::filesystem::remove_all(d.a()); },
+                                 "Drive A: is not ready", false},
+                      GiveUpCase{"FloppyFileIsADirectory",
+                                 [](const TempDrives& d) {
+                                     std::filesystem::remove(d.a() / "BEACON.PAR");
+                                     std::filesystem::create_directory(d.a() / "BEACON.PAR");
+                                 },
+                                 "it is a directory", false},
+                      GiveUpCase{"ParameterFileALinkOffTheDrive",
+                                 [](const TempDrives& d) {
+                                     std::filesystem::create_symlink(
+                                         d.root() / "elsewhere/BEACON.PAR", d.c() / "BEACON.PAR");
+                                 },
+                                 "leads outside drive C:", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// C: on a read-only disk: the floppy is fine, the copies cannot land.
+TEST_F(EditorFlow, GivingUpOnAReadOnlyDriveCSaysSo) {
+    std::filesystem::remove(temp_.c() / "BEACON.PAR");
+    writeBytes(temp_.a() / "BEACON.PAR", formatParameterBytes(sampleParameters()));
+    const testing::ReadOnlyDirectory readOnly(temp_.c());
+    if (!readOnly.failure().empty())
+        GTEST_SKIP() << "C: cannot be made read-only here: " << readOnly.failure();
+    const EditorResult result = run();
+    EXPECT_NE(result.exitStatus, 0);
+    EXPECT_NE(result.errorLine.find("drive C: cannot be written"), std::string::npos)
+        << result.errorLine;
+    EXPECT_NE(result.errorLine.find(readOnly.writeError()), std::string::npos) << result.errorLine;
+    EXPECT_EQ(result.errorLine.find("drive A:"), std::string::npos) << result.errorLine;
 }
 
 TEST_F(EditorFlow, ShortFileEndsWithOneLineAndNoCopy) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/clock/virtual_clock.h"
 #include "platform/command/dos_command_processor.h"
@@ -30,7 +35,7 @@ struct CopyCase {
 
 // A: holds the distribution floppy; C: an old parameter file and a
 // directory; E: is a drive whose directory is missing.
-class CopyCommand : public ::testing::TestWithParam<CopyCase> {
+class CopyFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         writeFile(tmp_ / "A/BEACON.PAR", "floppy");
@@ -59,6 +64,8 @@ class CopyCommand : public ::testing::TestWithParam<CopyCase> {
     VirtualClock clock_{0};
     testing::FakeClockSetter setter_;
 };
+
+class CopyCommand : public CopyFixture, public ::testing::WithParamInterface<CopyCase> {};
 
 TEST_P(CopyCommand, CopiesAsDosDoes) {
     EXPECT_TRUE(run(GetParam().command));
@@ -160,6 +167,105 @@ TEST_F(CopyCommand, CopyReplacesAnOlderCopy) {
     ASSERT_TRUE(run("COPY A:\\BEACON.PAR C:\\"));
     EXPECT_EQ(readBytes(tmp_ / "C/BEACON.PAR"), "newer");
     EXPECT_EQ(screen_.transcript(), std::string(kOne) + kOne);
+}
+
+// Links in C: that lead off the drive, or back onto it. Paths in a case are
+// relative to the temporary directory; "outside" and "C2" are no drives, and
+// a link target starting with "@/" is absolute, in the temporary directory.
+struct LinkCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link -> target
+    std::string command;
+    std::string refusedPath;  // where the copy would have landed; empty: copied
+    std::string landsAt;      // where the copy lands when it is not refused
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CopyThroughLinks : public CopyFixture, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(CopyThroughLinks, NeverWritesOffTheDrive) {
+    const LinkCase& c = GetParam();
+    writeFile(tmp_ / "outside/BEACON.PAR", "mine");
+    fs::create_directories(tmp_ / "C2");
+    for (const auto& [link, target] : c.links) {
+        const fs::path stored =
+            target.rfind("@/", 0) == 0 ? tmp_ / target.substr(2) : fs::path(target);
+        fs::create_symlink(stored, tmp_ / link);
+    }
+    const std::set<std::string> outsideBefore = listTree(tmp_ / "outside");
+    ASSERT_TRUE(run(c.command));
+    EXPECT_EQ(listTree(tmp_ / "outside"), outsideBefore) << screen_.transcript();
+    EXPECT_EQ(readBytes(tmp_ / "outside/BEACON.PAR"), "mine");
+    if (!c.refusedPath.empty()) {
+        EXPECT_TRUE(listTree(tmp_ / "C2").empty());
+        const std::string destination = c.command.substr(c.command.rfind(' ') + 1);
+        EXPECT_EQ(screen_.transcript(), destination + " leads outside drive C: (to " +
+                                            (tmp_ / c.refusedPath).string() + ")\n" + kNone);
+    } else {
+        EXPECT_EQ(screen_.transcript(), kOne);
+        EXPECT_EQ(readBytes(tmp_ / c.landsAt), kProgram);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, CopyThroughLinks,
+                         ::testing::Values(LinkCase{"DirectoryLinkOut",
+                                                    {{"C/Progs/bin", "../../outside"}},
+                                                    "copy A:\\RIGSET.EXE C:\\PROGS\\BIN",
+                                                    "outside/rigset",
+                                                    ""},
+                                           LinkCase{"AbsoluteDirectoryLinkOut",
+                                                    {{"C/bin", "@/outside"}},
+                                                    "copy A:\\RIGSET.EXE C:\\bin\\",
+                                                    "outside/rigset",
+                                                    ""},
+                                           LinkCase{"FileLinkOutToANewName",
+                                                    {{"C/rigset", "../outside/rigset"}},
+                                                    "copy A:\\RIGSET.EXE C:\\",
+                                                    "outside/rigset",
+                                                    ""},
+                                           LinkCase{
+                                               "FileLinkOutOverAFile",
+                                               {{"C/Progs/BEACON.PAR", "../../outside/BEACON.PAR"}},
+                                               "copy A:\\BEACON.PAR C:\\Progs",
+                                               "outside/BEACON.PAR",
+                                               ""},
+                                           LinkCase{"ChainOfLinksOut",
+                                                    {{"C/one", "two"}, {"C/two", "../outside"}},
+                                                    "copy A:\\RIGSET.EXE C:\\one",
+                                                    "outside/rigset",
+                                                    ""},
+                                           LinkCase{"NeighbourWhoseNameStartsLikeTheDrive",
+                                                    {{"C/next", "../C2"}},
+                                                    "copy A:\\RIGSET.EXE C:\\next",
+                                                    "C2/rigset",
+                                                    ""},
+                                           LinkCase{"LinkWithinTheDrive",
+                                                    {{"C/here", "Progs"}},
+                                                    "copy A:\\RIGSET.EXE C:\\here",
+                                                    "",
+                                                    "C/Progs/rigset"},
+                                           LinkCase{"AbsoluteLinkWithinTheDrive",
+                                                    {{"C/here", "@/C/Progs"}},
+                                                    "copy A:\\RIGSET.EXE C:\\here",
+                                                    "",
+                                                    "C/Progs/rigset"},
+                                           LinkCase{"LinkOutAndBackIn",
+                                                    {{"C/round", "../outside/../C/Progs"}},
+                                                    "copy A:\\RIGSET.EXE C:\\round",
+                                                    "",
+                                                    "C/Progs/rigset"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A drive whose directory is itself reached through a link is that drive.
+TEST_F(CopyFixture, DriveDirectoryBehindALink) {
+    fs::create_symlink(tmp_ / "C", tmp_ / "drive-c");
+    drives_ = Drives({{'A', tmp_ / "A"}, {'C', tmp_ / "drive-c"}}, 'C');
+    ASSERT_TRUE(run("copy A:\\RIGSET.EXE C:\\Progs"));
+    EXPECT_EQ(screen_.transcript(), kOne);
+    EXPECT_EQ(readBytes(tmp_ / "C/Progs/rigset"), kProgram);
 }
 
 }  // namespace

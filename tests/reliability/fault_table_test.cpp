@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/reliability/reliability_support.h"
+#include "tests/support/process_tree.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/rigsim_log.h"
 
@@ -257,6 +258,64 @@ INSTANTIATE_TEST_SUITE_P(Rigsim, FaultTable, ::testing::ValuesIn(faultTable),
                          [](const ::testing::TestParamInfo<FaultRow>& info) {
                              return std::string(info.param.name);
                          });
+
+// SIGTERM to beacons alone (not its wrappers, not rigsim) once slot 18 is on
+// the screen: both outputs hold exactly the entries finished by then, as the
+// transceiver answered them, the error line says how many, and the program
+// ends by the signal.
+TEST(StopSignal, SigtermMidScanKeepsTheEntriesMeasuredSoFar) {
+    WorkDir work("stop-sigterm");
+    writeBytes(work.c() / "BEACON.PAR", parameterBytes(plainBeacons()));  // screen, printer, file
+    PtyOptions options;
+    options.argv = {BEACONS_REL_PTY_RUNNER, "--on-terminal", BEACONS_REL_BIN_DIR,
+                    work.root().string(),   fakedStart,      std::to_string(speedUp)};
+    std::string error;
+    std::unique_ptr<PtySession> session = PtySession::spawn(options, &error);
+    ASSERT_TRUE(session) << error;
+    // Slot 18: the first beacon on the second band.
+    ASSERT_TRUE(session->waitForText(" DL1AB  Town 1         18.110 MHz", hangLimit_ms))
+        << session->screen();
+    const std::vector<pid_t> scanner =
+        testing::descendantsRunning(session->pid(), fs::path(BEACONS_REL_BIN_DIR) / "beacons");
+    ASSERT_EQ(scanner.size(), 1u);
+    ASSERT_EQ(::kill(scanner.front(), SIGTERM), 0);
+    const std::optional<int> status = session->waitForExit(hangLimit_ms);
+    if (!status)
+        ::kill(-session->pid(), SIGKILL);
+    session->waitForQuiet(100, 2000);
+    ASSERT_TRUE(status) << session->screen();
+    EXPECT_EQ(*status, 128 + SIGTERM) << session->screen();
+
+    // The one error line, after the entries: the signal and the count.
+    std::string line;
+    for (int r = 1; r <= 25; ++r)
+        if (session->row(r).rfind("beacons: ", 0) == 0)
+            line += session->row(r) + (r < 25 ? session->row(r + 1) : "");
+    EXPECT_NE(line.find("SIGTERM"), std::string::npos) << session->screen();
+    const std::size_t count = line.find(" of 90 entries measured)");
+    ASSERT_NE(count, std::string::npos) << session->screen();
+    const int measured = std::atoi(line.c_str() + line.rfind('(', count) + 1);
+    EXPECT_GE(measured, 18);  // slot 18 may be the one cut short
+    EXPECT_LT(measured, slotCount);
+
+    // Exactly those entries, in both outputs, with what rigsim answered. The
+    // slot the signal cut short may have asked its queries, but is not kept.
+    const std::vector<std::string> filed = fileReadings(work.a() / "BEACON.TXT");
+    const std::vector<std::string> answered =
+        answeredReadings(testing::readRigsimLog(work.root() / "rigsim.log"));
+    ASSERT_EQ(filed.size(), static_cast<std::size_t>(measured));
+    EXPECT_EQ(filed, std::vector<std::string>(answered.begin(), answered.begin() + measured));
+    EXPECT_LE(answered.size(), filed.size() + 1);
+    const std::vector<std::string> printed =
+        splitLines(readBytes(work.root() / "printout.txt"), "\r\n");
+    ASSERT_EQ(printed.size(), filed.size());
+    for (std::size_t slot = 0; slot < printed.size(); ++slot)
+        EXPECT_EQ(printed[slot].substr(printed[slot].size() - 5), filed[slot]) << slot;
+
+    EXPECT_TRUE(session->cursorVisible());
+    const std::string stty = readBytes(work.root() / "stty.txt");
+    EXPECT_TRUE(terminalInNormalModes(stty)) << stty;
+}
 
 }  // namespace
 }  // namespace beacons::reliability

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,54 @@ INSTANTIATE_TEST_SUITE_P(Scan, OutputFaults, ::testing::ValuesIn(outputFaults),
                          [](const ::testing::TestParamInfo<OutputFault>& info) {
                              return std::string(info.param.name);
                          });
+
+// A printer that cannot work, with standard output no terminal (a log, a
+// pipe): the warning goes to standard error before the scan, never into the
+// screen text, and the scan and the file go on as usual.
+struct PrinterWarning {
+    const char* name;
+    const char* lpt1;
+    const char* warning;  // the warning line as it starts
+};
+
+void PrintTo(const PrinterWarning& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PlainPrinterWarning : public ::testing::TestWithParam<PrinterWarning> {};
+
+TEST_P(PlainPrinterWarning, GoesToStandardErrorBeforeTheScan) {
+    WorkDir work(std::string("warning-") + GetParam().name);
+    ParFile par = plainBeacons();
+    par.serialPort = "3";
+    writeBytes(work.c() / "BEACON.PAR", parameterBytes(par));
+    const std::string command = std::string("REL_LPT1='") + GetParam().lpt1 + "' '" +
+                                BEACONS_REL_PTY_RUNNER + "' --to-files '" + BEACONS_REL_BIN_DIR +
+                                "' '" + work.root().string() + "' '" + fakedStart + "' " +
+                                std::to_string(speedUp);
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(readBytes(work.root() / "status"), "1\n");
+
+    const std::vector<std::string> errors = splitLines(readBytes(work.root() / "err.txt"), "\n");
+    ASSERT_EQ(errors.size(), 2u) << readBytes(work.root() / "err.txt");
+    EXPECT_EQ(errors[0].rfind(GetParam().warning, 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find("The printout will fail."), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[1].rfind("beacons: ", 0), 0u) << errors[1];
+
+    const std::string screen = readBytes(work.root() / "screen.txt");
+    EXPECT_EQ(screen.find("Warning"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" DL18AB Town 18        28.200 MHz"), std::string::npos) << screen;
+    EXPECT_EQ(wholeEntries(readBytes(work.a() / "BEACON.TXT"), true), slotCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scan, PlainPrinterWarning,
+    ::testing::Values(
+        PrinterWarning{"CommandNotFound", "|no-such-print-command",
+                       "Warning: Printer command no-such-print-command cannot be found"},
+        PrinterWarning{"DeviceMissing", "/nonexistent-printer/lp0",
+                       "Warning: Cannot open printer /nonexistent-printer/lp0"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace beacons::reliability
