@@ -305,4 +305,10 @@ void PtySession::resize(int rows, int cols) {
     ::ioctl(master_, TIOCSWINSZ, &ws);
 }
 
+termios PtySession::modes() const {
+    termios t{};
+    ::tcgetattr(master_, &t);  // on a master this reads the program's side
+    return t;
+}
+
 }  // namespace beacons::testing
