@@ -3,9 +3,6 @@
 // screen output; the exit status tells how the run ended. It takes no
 // arguments of its own; --help and --version answer and end.
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -13,6 +10,7 @@
 #include <string_view>
 
 #include "platform/clock/system_clock.h"
+#include "platform/command/child_terminal_commands.h"
 #include "platform/command/dos_command_processor.h"
 #include "platform/command/line_input.h"
 #include "platform/command/program_runner.h"
@@ -21,6 +19,7 @@
 #include "platform/drives/drives.h"
 #include "platform/printer/printer.h"
 #include "platform/serial/posix_serial_ports.h"
+#include "platform/terminal/quiet_keyboard.h"
 #include "platform/text/terminal_text_screen.h"
 #include "scanner/scanner_program.h"
 
@@ -36,48 +35,6 @@ constexpr const char* usage =
     "Exit status: 0 done, 1 failure (one error line), 2 wrong or missing\n"
     "transceiver, 3 own clock method missing.\n";
 
-// Set while the scan's progress is in the window title (the user's title on
-// the terminal's title stack). A signal handler can read nothing else.
-volatile std::sig_atomic_t titleSaved = 0;
-
-// Ctrl-C, a hangup or SIGTERM during the scan: put the user's title back,
-// then let the signal end the program as it would have. Only write(2) and
-// raise(3), both async-signal-safe.
-extern "C" void restoreTitleAndEnd(int sig) {
-    if (titleSaved != 0 &&
-        ::write(1, beacons::popTitleSequence.data(), beacons::popTitleSequence.size()) < 0) {
-        // nothing left to do about a terminal that is gone
-    }
-    ::raise(sig);  // SA_RESETHAND put the default action back
-}
-
-void restoreTitleOnSignals() {
-    struct sigaction action {};
-    action.sa_handler = restoreTitleAndEnd;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction old {};
-        ::sigaction(sig, nullptr, &old);
-        if (old.sa_handler != SIG_IGN)  // a signal the parent ignores stays ignored
-            ::sigaction(sig, &action, nullptr);
-    }
-}
-
-// The screen on standard output, telling the signal handler when the title
-// stack holds the user's title.
-class TitleGuardedScreen : public beacons::StdoutTextScreen {
-  public:
-    void pushTitle() override {
-        StdoutTextScreen::pushTitle();
-        titleSaved = stream() == beacons::ScreenStream::Terminal ? 1 : 0;
-    }
-    void popTitle() override {
-        titleSaved = 0;
-        StdoutTextScreen::popTitle();
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,23 +47,38 @@ int main(int argc, char** argv) {
 
     const Environment environment = Environment::process();
     Drives drives = Drives::fromEnvironment(environment, distributionDirectory());
-    TitleGuardedScreen screen;
-    restoreTitleOnSignals();
+    // The terminal: the screen's bytes never hold the scan back, typed keys
+    // are quiet, and every way out (signals included) puts both back.
+    StdoutTextScreen screen;
+    std::unique_ptr<QuietKeyboard> keyboard = QuietKeyboard::onStandardTerminal();
     SystemClock clock;
     SystemClockSetter clockSetter;
     PosixSerialPorts serialPorts(environment);
     std::unique_ptr<Printer> printer = makeLpt1(environment);
     PosixProgramRunner runner;
     StdinLineInput lineInput;
-    DosCommandProcessor commands(drives, screen, runner, lineInput, clock, clockSetter,
-                                 ownDirectory(), searchPathFrom(environment));
+    DosCommandProcessor dosCommands(drives, screen, runner, lineInput, clock, clockSetter,
+                                    ownDirectory(), searchPathFrom(environment));
+    // TIME and C:\DCF.EXE get the terminal in its normal modes.
+    ChildTerminalCommands commands(
+        dosCommands,
+        [&] {
+            screen.drain();
+            if (keyboard)
+                keyboard->release();
+        },
+        [&] {
+            if (keyboard)
+                keyboard->retake();
+        });
 
     ScannerPlatform platform{drives, screen, clock, serialPorts, commands, *printer};
     const ScannerOutcome outcome = runScanner(platform);
 
     // The screen output is complete and the cursor shown before the error line.
     screen.setCursorVisible(true);
-    screen.flush();
+    screen.drain();
+    keyboard.reset();
     if (!outcome.errorLine.empty())
         std::cerr << "beacons: " << outcome.errorLine << std::endl;
     return static_cast<int>(outcome.exit);

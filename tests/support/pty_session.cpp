@@ -305,6 +305,11 @@ void PtySession::resize(int rows, int cols) {
     ::ioctl(master_, TIOCSWINSZ, &ws);
 }
 
+std::string PtySession::slavePath() const {
+    const char* name = ::ptsname(master_);
+    return name != nullptr ? name : "";
+}
+
 termios PtySession::modes() const {
     termios t{};
     ::tcgetattr(master_, &t);  // on a master this reads the program's side
