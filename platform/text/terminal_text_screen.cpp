@@ -148,8 +148,7 @@ void StdoutTextScreen::pushTitle() {
 
 void StdoutTextScreen::setTitle(std::string_view cp437) {
     screen_.setTitle(cp437);
-    titleRestore_.setBytes(popTitleSequence,
-                           std::string(pushTitleSequence) + titleSequence(cp437));
+    titleRestore_.setBytes(popTitleSequence, std::string(pushTitleSequence) + titleSequence(cp437));
 }
 
 void StdoutTextScreen::popTitle() {

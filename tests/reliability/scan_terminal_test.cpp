@@ -92,8 +92,8 @@ TEST_F(ScanTerminal, KeysDoNothingButCtrlC) {
     EXPECT_NE(session->modes().c_lflag & ISIG, 0u);
 
     session->sendBytes("\x13typed\r");  // Ctrl-S, then text
-    ASSERT_TRUE(session->waitForText("DL5AB", 20000))
-        << "Ctrl-S froze the scan:\n" << session->screen();
+    ASSERT_TRUE(session->waitForText("DL5AB", 20000)) << "Ctrl-S froze the scan:\n"
+                                                      << session->screen();
     EXPECT_EQ(session->screen().find("typed"), std::string::npos) << session->screen();
 
     session->sendBytes("\x03");
@@ -145,8 +145,8 @@ TEST_F(ScanTerminal, StalledTerminalDoesNotDelayTheTransceiver) {
     constexpr double lateness_s = 0.5;
     writeBytes(work_.c() / "BEACON.PAR", parameters("1", "0"));
     PtyOptions options;
-    options.argv = {BEACONS_REL_PTY_RUNNER, "--on-terminal", BEACONS_REL_BIN_DIR,
-                    work_.root().string(), "2026-12-22 11:59:57", std::to_string(speed)};
+    options.argv = {BEACONS_REL_PTY_RUNNER, "--on-terminal",       BEACONS_REL_BIN_DIR,
+                    work_.root().string(),  "2026-12-22 11:59:57", std::to_string(speed)};
     std::string error;
     auto session = PtySession::spawn(options, &error);
     ASSERT_TRUE(session) << error;
