@@ -59,6 +59,7 @@ class PosixSerialChannel : public SerialChannel {
     Result<std::size_t> countWaiting() override;
     Result<std::string> readWaiting() override;
     void close() override;
+    std::string label() const override { return label_; }
 
   private:
     Status gone(int error) const {
