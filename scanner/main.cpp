@@ -20,6 +20,7 @@
 #include "platform/printer/printer.h"
 #include "platform/serial/posix_serial_ports.h"
 #include "platform/terminal/quiet_keyboard.h"
+#include "platform/text/error_line.h"
 #include "platform/text/terminal_text_screen.h"
 #include "scanner/scanner_program.h"
 
@@ -80,6 +81,6 @@ int main(int argc, char** argv) {
     screen.drain();
     keyboard.reset();
     if (!outcome.errorLine.empty())
-        std::cerr << "beacons: " << outcome.errorLine << std::endl;
+        writeErrorLine("beacons", outcome.errorLine);
     return static_cast<int>(outcome.exit);
 }
