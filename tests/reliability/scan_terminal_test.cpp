@@ -10,6 +10,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -188,6 +191,50 @@ TEST_F(ScanTerminal, StalledTerminalDoesNotDelayTheTransceiver) {
             expectAt(t + 3.0 + 0.1 * q, "sample");
         expectAt(t + 8.0, "noise query");
     }
+}
+
+// A second scanner started on the port of a running scan is refused at once
+// with the "in use" line naming the holder, and the running scan goes on
+// untouched: the port is held by its lock file between exchanges too.
+TEST(TwoScanners, SecondFindsThePortHeldAndTheFirstIsUntouched) {
+    ASSERT_EQ(::access("/run/lock", W_OK), 0) << "the lock directory must be writable";
+    WorkDir first("first-scan");
+    WorkDir second("second-scan");
+    writeBytes(first.c() / "BEACON.PAR", parameters("1", "0"));
+    writeBytes(second.c() / "BEACON.PAR", parameters("1", "0"));
+    const std::string runner = std::string(BEACONS_REL_PTY_RUNNER) + " --to-files '" +
+                               BEACONS_REL_BIN_DIR + "' '" + first.root().string() +
+                               "' '2026-12-22 11:59:57' 40";
+    std::thread scan([&] { EXPECT_EQ(std::system(runner.c_str()), 0); });
+
+    // Well into the scan: the first slots' queries are in rigsim's log.
+    const fs::path log = first.root() / "rigsim.log";
+    for (int i = 0; i < 1200 && splitLines(readBytes(log), "\n").size() < 40; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_GE(splitLines(readBytes(log), "\n").size(), 40u);
+    std::string device = readBytes(first.root() / "path");
+    device.erase(device.find_last_not_of('\n') + 1);
+
+    const fs::path err = second.root() / "err.txt";
+    const std::string command = "BEACONS_A='" + second.a().string() + "' BEACONS_C='" +
+                                second.c().string() + "' BEACONS_COM1='" + device + "' '" +
+                                BEACONS_REL_BIN_DIR + "/beacons' </dev/null >/dev/null 2>'" +
+                                err.string() + "'";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(readBytes(err).rfind(
+                  "beacons: COM1 (" + device + ") is in use by another program (process ", 0),
+              0u)
+        << readBytes(err);
+
+    scan.join();
+    EXPECT_EQ(readBytes(first.root() / "status"), "0\n") << readBytes(first.root() / "err.txt");
+    EXPECT_EQ(readBytes(first.root() / "err.txt"), "");
+    const std::vector<testing::RigsimLogLine> lines = testing::readRigsimLog(log);
+    EXPECT_EQ(lines.size(), 7u + 5u + 90u * 11u) << "only the first scan's commands";
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const testing::RigsimLogLine& l) { return l.command == "ID;"; }),
+              1);
 }
 
 }  // namespace
