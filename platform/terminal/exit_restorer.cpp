@@ -86,6 +86,10 @@ void runSlot(Slot& s, Occasion occasion) {
             writeBounded(s.fd, occasion == Occasion::Resume ? s.onResume[active] : s.atEnd[active]);
             break;
         case Kind::Modes:
+            // Continued in the background (bg): the terminal is not ours to
+            // set, and trying would stop the program again with SIGTTOU.
+            if (occasion == Occasion::Resume && ::tcgetpgrp(s.fd) != ::getpgrp())
+                break;
             if (occasion != Occasion::Resume)
                 ::tcflush(s.fd, TCIFLUSH);  // typed keys do not reach the shell
             ::tcsetattr(s.fd, TCSANOW, occasion == Occasion::Resume ? &s.resumeModes : &s.endModes);

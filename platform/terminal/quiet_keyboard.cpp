@@ -9,13 +9,16 @@ termios QuietKeyboard::quietModes(const termios& found) {
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
     quiet.c_lflag |= ISIG;
     quiet.c_iflag &= ~static_cast<tcflag_t>(IXON | IXANY);
+    quiet.c_cc[VSUSP] = _POSIX_VDISABLE;  // Ctrl-Z would stop the slot clock
     return quiet;
 }
 
 std::unique_ptr<QuietKeyboard> QuietKeyboard::onStandardTerminal() {
     for (int fd : {0, 1}) {
         termios found{};
-        if (::isatty(fd) == 1 && ::tcgetattr(fd, &found) == 0) {
+        // A scan started in the background leaves the terminal to whoever
+        // is in the foreground (and would be stopped by SIGTTOU otherwise).
+        if (::isatty(fd) == 1 && ::tcgetpgrp(fd) == ::getpgrp() && ::tcgetattr(fd, &found) == 0) {
             std::unique_ptr<QuietKeyboard> keyboard(new QuietKeyboard(fd, found));
             keyboard->retake();
             return keyboard;

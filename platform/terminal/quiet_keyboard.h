@@ -1,8 +1,8 @@
 #pragma once
 // The keyboard while the scanner runs on a terminal: typed characters are not
 // echoed into the result lines and Ctrl-S/Ctrl-Q do not stop the output (a
-// frozen screen would hold the slot clock); Ctrl-C and the other signal keys
-// still work. The terminal's own modes come back at the end, on every
+// frozen screen would hold the slot clock), nor does Ctrl-Z stop it; Ctrl-C
+// and Ctrl-\ still end it. The terminal's own modes come back at the end, on every
 // signal, for a stop, and for a child program (release/retake).
 
 #include <termios.h>

@@ -82,8 +82,8 @@ class ScanTerminal : public ::testing::Test {
     WorkDir work_{"terminal"};
 };
 
-// Typed text stays out of the result lines and Ctrl-S does not freeze the
-// scan; Ctrl-C still ends it; the terminal's modes come back at the end.
+// Typed text stays out of the result lines and neither Ctrl-S nor Ctrl-Z
+// stops the scan; Ctrl-C still ends it; the terminal's modes come back at the end.
 TEST_F(ScanTerminal, KeysDoNothingButCtrlC) {
     auto session = startSimulated("0", 20);
     ASSERT_TRUE(session);
@@ -94,7 +94,7 @@ TEST_F(ScanTerminal, KeysDoNothingButCtrlC) {
     EXPECT_FALSE(flowControl(session->modes()));
     EXPECT_NE(session->modes().c_lflag & ISIG, 0u);
 
-    session->sendBytes("\x13typed\r");  // Ctrl-S, then text
+    session->sendBytes("\x13\x1atyped\r");  // Ctrl-S, Ctrl-Z, then text
     ASSERT_TRUE(session->waitForText("DL5AB", 20000)) << "Ctrl-S froze the scan:\n"
                                                       << session->screen();
     EXPECT_EQ(session->screen().find("typed"), std::string::npos) << session->screen();
