@@ -53,6 +53,9 @@ std::array<Slot, kSlots> gSlots;
 std::atomic<unsigned> gSequence{0};
 std::atomic<int> gContinued{0};
 std::array<struct sigaction, NSIG> gPrevious{};
+// Signals that only ask the program to stop, and where it is told.
+std::array<std::atomic<int>, NSIG> gStopOnly{};
+std::atomic<std::atomic<int>*> gStopRequested{nullptr};
 
 void copyInto(Bytes& to, std::string_view from) {
     to.size = std::min(from.size(), to.data.size());
@@ -140,6 +143,12 @@ bool isFault(int sig) {
 }
 
 extern "C" void onEndingSignal(int sig, siginfo_t* info, void* /*context*/) {
+    std::atomic<int>* requested = gStopRequested.load();
+    if (requested != nullptr && gStopOnly[static_cast<std::size_t>(sig)].exchange(0) != 0) {
+        int none = 0;
+        requested->compare_exchange_strong(none, sig);
+        return;  // the program ends by its own path; a second one ends it here
+    }
     runAll(Occasion::End);
     // What the signal did before: the default (end, maybe with a core) or a
     // handler installed before ours, such as a sanitizer's.
@@ -293,6 +302,15 @@ void ExitRestore::release() {
     int armed = kArmed;
     s.state.compare_exchange_strong(armed, kFree);  // a handler may have run it already
     slot_ = -1;
+}
+
+void requestStopOn(std::initializer_list<int> signals, std::atomic<int>& requested) {
+    installHandlersOnce();
+    gStopRequested.store(&requested);
+    for (const int sig : signals) {
+        if (sig > 0 && sig < NSIG)
+            gStopOnly[static_cast<std::size_t>(sig)].store(1);
+    }
 }
 
 bool takeContinued() {

@@ -12,6 +12,8 @@
 
 #include <termios.h>
 
+#include <atomic>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -48,6 +50,11 @@ class ExitRestore {
     explicit ExitRestore(int slot) : slot_(slot) {}
     int slot_ = -1;
 };
+
+// For these signals the handler only notes the first one in `requested`, so
+// the program can finish (write what it has) and end by its own path, which
+// restores; the same kind of signal again ends it at once, restored.
+void requestStopOn(std::initializer_list<int> signals, std::atomic<int>& requested);
 
 // True once after the program was stopped and continued.
 bool takeContinued();
