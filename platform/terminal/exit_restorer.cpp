@@ -59,7 +59,8 @@ std::atomic<std::atomic<int>*> gStopRequested{nullptr};
 
 void copyInto(Bytes& to, std::string_view from) {
     to.size = std::min(from.size(), to.data.size());
-    std::memcpy(to.data.data(), from.data(), to.size);
+    if (to.size > 0)
+        std::memcpy(to.data.data(), from.data(), to.size);
 }
 
 void writeBounded(int fd, const Bytes& bytes) {
