@@ -124,6 +124,53 @@ TEST_F(ScanTerminal, EverySignalPutsTheTitleAndTheModesBack) {
     }
 }
 
+// SIGTSTP (a shell's job control) puts the user's title and modes back and
+// stops the scan; fg takes the terminal again, quiet and with the scan's title.
+TEST_F(ScanTerminal, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+    writeBytes(work_.c() / "BEACON.PAR", parameters("3", "0"));
+    PtyOptions options;
+    options.argv = {"/bin/bash",
+                    "-c",
+                    "set -m; \"$@\"; echo \"stopped:$?\"; fg >/dev/null",
+                    "job",
+                    BEACONS_REL_FAKETIME,
+                    "-f",
+                    "@2026-12-22 11:59:58 x20",
+                    std::string(BEACONS_REL_BIN_DIR) + "/beacons"};
+    options.env = {{"TZ", "UTC"},
+                   {"FAKETIME_DONT_RESET", "1"},
+                   {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                   {"BEACONS_A", work_.a().string()},
+                   {"BEACONS_C", work_.c().string()}};
+    std::string error;
+    auto shell = PtySession::spawn(options, &error);
+    ASSERT_TRUE(shell) << error;
+    ASSERT_TRUE(shell->waitForText("DL2AB", 60000)) << shell->screen();
+    EXPECT_FALSE(echoes(shell->modes()));
+
+    const int job = shell->foregroundGroup();  // the job bash made for the scan
+    ASSERT_GT(job, 0);
+    ASSERT_NE(job, shell->pid());
+    ::kill(-job, SIGTSTP);
+    ASSERT_TRUE(shell->waitForText("stopped:148", 20000)) << shell->screen();
+    const std::size_t stopped = shell->output().find("stopped:148");
+    const std::string beforeStop = shell->output().substr(0, stopped);
+    const std::size_t pop = beforeStop.rfind(popTitle);
+    ASSERT_NE(pop, std::string::npos) << "the user's title back";
+    EXPECT_GT(pop, beforeStop.rfind(titleStart));
+
+    // fg: quiet again, the scan's title saved and shown again.
+    auto afterStop = [&] { return shell->output().substr(stopped); };
+    for (int i = 0; i < 200 && afterStop().find(titleStart) == std::string::npos; ++i)
+        shell->waitForQuiet(20, 100);
+    EXPECT_NE(afterStop().find("\x1b[22;0t"), std::string::npos);
+    EXPECT_NE(afterStop().find(titleStart), std::string::npos);
+    EXPECT_FALSE(echoes(shell->modes()));
+    shell->sendBytes("\x03");
+    ASSERT_TRUE(shell->waitForExit(20000));
+    EXPECT_TRUE(echoes(shell->modes()));
+}
+
 // TIME (the clock set by hand) gets the terminal with echo on; the scan then
 // runs quiet again.
 TEST_F(ScanTerminal, ChildProgramGetsTheNormalModes) {

@@ -49,6 +49,8 @@ class PtySession {
     int pid() const { return pid_; }
     // The terminal's modes as the program left or set them.
     termios modes() const;
+    // The terminal's foreground process group (a shell's current job).
+    int foregroundGroup() const;
     // The program's side of the pty, to open it as a second writer.
     std::string slavePath() const;
     // Every byte the program wrote, as written.
