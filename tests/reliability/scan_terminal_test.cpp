@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,6 +126,32 @@ TEST_F(ScanTerminal, EverySignalPutsTheTitleAndTheModesBack) {
     }
 }
 
+// True when every process of the group is stopped (state T in /proc).
+bool allStopped(int group) {
+    int members = 0;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream file(entry.path() / "stat");
+        std::string stat;
+        std::getline(file, stat);
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(stat.substr(close + 2));
+        char state = '?';
+        int parent = 0, pgrp = 0;
+        fields >> state >> parent >> pgrp;
+        if (pgrp != group)
+            continue;
+        ++members;
+        if (state != 'T')
+            return false;
+    }
+    return members > 0;
+}
+
 // SIGTSTP (a shell's job control) puts the user's title and modes back and
 // stops the scan; fg takes the terminal again, quiet and with the scan's title.
 TEST_F(ScanTerminal, StopGivesTheTerminalBackAndContinueTakesItAgain) {
@@ -131,7 +159,7 @@ TEST_F(ScanTerminal, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     PtyOptions options;
     options.argv = {"/bin/bash",
                     "-c",
-                    "set -m; \"$@\"; echo \"stopped:$?\"; fg >/dev/null",
+                    "set -m; \"$@\"; echo \"stopped:$?\"; read; fg >/dev/null",
                     "job",
                     BEACONS_REL_FAKETIME,
                     "-f",
@@ -159,7 +187,13 @@ TEST_F(ScanTerminal, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     ASSERT_NE(pop, std::string::npos) << "the user's title back";
     EXPECT_GT(pop, beforeStop.rfind(titleStart));
 
-    // fg: quiet again, the scan's title saved and shown again.
+    // fg once every process of the job has stopped (a continue that came
+    // before the stop would be lost on it): quiet again, the scan's title
+    // saved and shown again.
+    for (int i = 0; i < 200 && !allStopped(job); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(allStopped(job));
+    shell->sendBytes("\r");
     auto afterStop = [&] { return shell->output().substr(stopped); };
     for (int i = 0; i < 200 && afterStop().find(titleStart) == std::string::npos; ++i)
         shell->waitForQuiet(20, 100);
