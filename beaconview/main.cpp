@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "beaconview/beaconview_program.h"
+#include "platform/text/error_line.h"
 
 int main(int argc, char** argv) {
     using namespace beacons;
@@ -28,6 +29,6 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const view::ViewOutcome outcome = view::runBeaconview(args, platform);
     if (!outcome.errorLine.empty())
-        std::fprintf(stderr, "beaconview: %s\n", outcome.errorLine.c_str());
+        writeErrorLine("beaconview", outcome.errorLine);
     return outcome.exitStatus;
 }

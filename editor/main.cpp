@@ -13,6 +13,7 @@
 #include "platform/common/environment.h"
 #include "platform/common/standard_options.h"
 #include "platform/drives/drives.h"
+#include "platform/text/error_line.h"
 #include "ui/toolkit/terminal_toolkit.h"
 
 namespace {
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
     {
         Result<std::unique_ptr<ToolkitDevice>> device = makeTerminalDevice();
         if (!device) {
-            std::fprintf(stderr, "rigset: %s\n", device.message().c_str());
+            writeErrorLine("rigset", device.message());
             return 1;
         }
         // The parameter file cannot carry a double quote inside a value.
@@ -54,6 +55,6 @@ int main(int argc, char** argv) {
                            defaultDataDirectory(env).value_or(std::filesystem::path{}));
     }  // the terminal's modes are restored here, before anything is printed
     if (!result.errorLine.empty())
-        std::fprintf(stderr, "rigset: %s\n", result.errorLine.c_str());
+        writeErrorLine("rigset", result.errorLine);
     return result.exitStatus;
 }

@@ -11,6 +11,7 @@
 #include "platform/common/environment.h"
 #include "platform/common/standard_options.h"
 #include "platform/drives/drives.h"
+#include "platform/text/error_line.h"
 #include "ui/toolkit/terminal_toolkit.h"
 
 namespace {
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
     {
         Result<std::unique_ptr<Toolkit>> toolkit = makeTerminalToolkit();
         if (!toolkit) {
-            std::fprintf(stderr, "install: %s\n", toolkit.message().c_str());
+            writeErrorLine("install", toolkit.message());
             return 1;
         }
         PosixProgramRunner runner;
@@ -46,6 +47,6 @@ int main(int argc, char** argv) {
         result = runInstaller(**toolkit, commands);
     }  // terminal modes restored; the dialog and the messages stay on the screen
     if (!result.errorLine.empty())
-        std::fprintf(stderr, "install: %s\n", result.errorLine.c_str());
+        writeErrorLine("install", result.errorLine);
     return result.exitStatus;
 }

@@ -16,6 +16,7 @@ constexpr double pastTheMark_s = 0.0001;
 constexpr double refusedWait_s = 20.0;
 constexpr int messageRow = 8;
 constexpr int messageCol = 2;
+constexpr std::size_t shownReply_max = 40;
 
 // Until the time of day is more than 0.8 s past the whole second nearest to
 // now. Measured once and slept on the monotonic clock, so the pause also ends
@@ -66,12 +67,26 @@ void showIdentified(TextScreen& screen) {
     screen.flush();
 }
 
-void showRefused(TextScreen& screen) {
+// What came back, so a missing cable and a different transceiver differ:
+// "no reply from COM1 (/dev/ttyS0)", "received "ID019;" from COM1 (...)".
+// A long reply is cut; the screen shows control bytes as glyphs.
+std::string whatCameBack(const std::string& reply, const std::string& port) {
+    if (reply.empty())
+        return "no reply from " + port;
+    std::string shown = reply;
+    if (shown.size() > shownReply_max)
+        shown = shown.substr(0, shownReply_max - 3) + "...";
+    return "received \"" + shown + "\" from " + port;
+}
+
+void showRefused(TextScreen& screen, const std::string& reply, const std::string& port) {
     screen.clear();
     screen.moveCursor(messageRow, messageCol);
     screen.write("wrong or missing transceiver");
     screen.endLine();
     screen.write("program aborted");
+    screen.endLine();
+    screen.write(whatCameBack(reply, port));
     screen.endLine();
     screen.flush();
 }
@@ -95,7 +110,7 @@ Result<IdentifyOutcome> identifyTransceiver(const TransceiverCommands& commands,
         showIdentified(screen);
         return IdentifyOutcome::Identified;
     }
-    showRefused(screen);
+    showRefused(screen, reply, link.portLabel());
     clock.sleepUntilMonotonic(clock.monotonic_s() + refusedWait_s);
     return IdentifyOutcome::Refused;
 }

@@ -3,9 +3,7 @@
 // screen output; the exit status tells how the run ended. It takes no
 // arguments of its own; --help and --version answer and end.
 
-#include <signal.h>
-#include <unistd.h>
-
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -15,6 +13,7 @@
 
 #include "beacons_version.h"
 #include "platform/clock/system_clock.h"
+#include "platform/command/child_terminal_commands.h"
 #include "platform/command/dos_command_processor.h"
 #include "platform/command/line_input.h"
 #include "platform/command/program_runner.h"
@@ -23,6 +22,9 @@
 #include "platform/drives/drives.h"
 #include "platform/printer/printer.h"
 #include "platform/serial/posix_serial_ports.h"
+#include "platform/terminal/exit_restorer.h"
+#include "platform/terminal/quiet_keyboard.h"
+#include "platform/text/error_line.h"
 #include "platform/text/terminal_text_screen.h"
 #include "scanner/scanner_program.h"
 
@@ -38,37 +40,22 @@ constexpr const char* usage =
     "Exit status: 0 done, 1 failure (one error line), 2 wrong or missing\n"
     "transceiver, 3 own clock method missing.\n";
 
-// Set while the scan's progress is in the window title (the user's title on
-// the terminal's title stack). A signal handler can read nothing else.
-volatile std::sig_atomic_t titleSaved = 0;
+// The signal that asked the scan to stop, 0 while none did.
+std::atomic<int> stopSignal{0};
 
-// Set while the scan answers a stop signal itself, and then the signal that
-// asked it to stop: the scan ends at its next step and keeps its entries.
-volatile std::sig_atomic_t scanListening = 0;
-volatile std::sig_atomic_t stopSignal = 0;
-
-// Ctrl-C, a hangup or SIGTERM: during the scan (the first one) a request to
-// stop; otherwise put the user's title back, then let the signal end the
-// program as it would have. Only write(2), signal(2) and raise(3), all
-// async-signal-safe.
-extern "C" void restoreTitleAndEnd(int sig) {
-    if (scanListening != 0 && stopSignal == 0) {
-        stopSignal = sig;
-        return;
-    }
-    if (titleSaved != 0 &&
-        ::write(1, beacons::popTitleSequence.data(), beacons::popTitleSequence.size()) < 0) {
-        // nothing left to do about a terminal that is gone
-    }
-    ::signal(sig, SIG_DFL);
-    ::raise(sig);  // delivered, with the default action, when the handler returns
-}
-
+// While the scan listens, the first SIGINT, SIGTERM or SIGHUP only asks it to
+// stop, so it can output what it measured; at any other time, or the second
+// time, the signal ends the program with the terminal put back.
 class SignalStop : public beacons::StopRequest {
   public:
-    void listen(bool on) override { scanListening = on ? 1 : 0; }
+    void listen(bool on) override {
+        if (on)
+            beacons::requestStopOn({SIGINT, SIGTERM, SIGHUP}, stopSignal);
+        else
+            beacons::cancelStopRequests();
+    }
     std::string requested() const override {
-        switch (stopSignal) {
+        switch (stopSignal.load()) {
             case 0:
                 return {};
             case SIGINT:
@@ -78,7 +65,7 @@ class SignalStop : public beacons::StopRequest {
             case SIGHUP:
                 return "SIGHUP";
             default:
-                return "signal " + std::to_string(stopSignal);
+                return "signal " + std::to_string(stopSignal.load());
         }
     }
 };
@@ -86,38 +73,9 @@ class SignalStop : public beacons::StopRequest {
 // A scan stopped by a signal ends as that signal would have ended it, once
 // its entries are out and its error line is written.
 void endByTheStopSignal() {
-    if (stopSignal == 0)
-        return;
-    std::signal(stopSignal, SIG_DFL);
-    ::raise(stopSignal);
+    if (const int sig = stopSignal.load(); sig != 0)
+        ::raise(sig);
 }
-
-void restoreTitleOnSignals() {
-    struct sigaction action {};
-    action.sa_handler = restoreTitleAndEnd;
-    action.sa_flags = 0;  // no SA_RESTART: a stop ends the sleep it interrupts
-    sigemptyset(&action.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction old {};
-        ::sigaction(sig, nullptr, &old);
-        if (old.sa_handler != SIG_IGN)  // a signal the parent ignores stays ignored
-            ::sigaction(sig, &action, nullptr);
-    }
-}
-
-// The screen on standard output, telling the signal handler when the title
-// stack holds the user's title.
-class TitleGuardedScreen : public beacons::StdoutTextScreen {
-  public:
-    void pushTitle() override {
-        StdoutTextScreen::pushTitle();
-        titleSaved = stream() == beacons::ScreenStream::Terminal ? 1 : 0;
-    }
-    void popTitle() override {
-        titleSaved = 0;
-        StdoutTextScreen::popTitle();
-    }
-};
 
 }  // namespace
 
@@ -131,8 +89,10 @@ int main(int argc, char** argv) {
 
     const Environment environment = Environment::process();
     Drives drives = Drives::fromEnvironment(environment, distributionDirectory());
-    TitleGuardedScreen screen;
-    restoreTitleOnSignals();
+    // The terminal: the screen's bytes never hold the scan back, typed keys
+    // are quiet, and every way out (signals included) puts both back.
+    StdoutTextScreen screen;
+    std::unique_ptr<QuietKeyboard> keyboard = QuietKeyboard::onStandardTerminal();
     SystemClock clock;
     clock.endSleepsWhenSet(&stopSignal);
     SignalStop stop;
@@ -141,17 +101,30 @@ int main(int argc, char** argv) {
     std::unique_ptr<Printer> printer = makeLpt1(environment);
     PosixProgramRunner runner;
     StdinLineInput lineInput;
-    DosCommandProcessor commands(drives, screen, runner, lineInput, clock, clockSetter,
-                                 ownDirectory(), searchPathFrom(environment));
+    DosCommandProcessor dosCommands(drives, screen, runner, lineInput, clock, clockSetter,
+                                    ownDirectory(), searchPathFrom(environment));
+    // TIME and C:\DCF.EXE get the terminal in its normal modes.
+    ChildTerminalCommands commands(
+        dosCommands,
+        [&] {
+            screen.drain();
+            if (keyboard)
+                keyboard->release();
+        },
+        [&] {
+            if (keyboard)
+                keyboard->retake();
+        });
 
     ScannerPlatform platform{drives, screen, clock, serialPorts, commands, *printer, &stop};
     const ScannerOutcome outcome = runScanner(platform);
 
     // The screen output is complete and the cursor shown before the error line.
     screen.setCursorVisible(true);
-    screen.flush();
+    screen.drain();
+    keyboard.reset();
     if (!outcome.errorLine.empty())
-        std::cerr << "beacons: " << outcome.errorLine << std::endl;
+        writeErrorLine("beacons", outcome.errorLine);
     endByTheStopSignal();
     return static_cast<int>(outcome.exit);
 }

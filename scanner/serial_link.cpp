@@ -9,6 +9,7 @@ Status SerialLink::openLink(std::string_view portSpec, SerialDirection direction
     if (!channel)
         return channel.status();
     channel_ = std::move(*channel);
+    portLabel_ = channel_->label().empty() ? std::string(device) : channel_->label();
     return Status::success();
 }
 

@@ -24,9 +24,12 @@ class SerialLink {
     Result<std::size_t> countWaiting();
     Result<std::string> readWaiting();
     void closeLink();
+    // The port last opened, as messages name it ("COM1 (/dev/ttyS0)").
+    const std::string& portLabel() const { return portLabel_; }
 
   private:
     SerialPorts& ports_;
+    std::string portLabel_;
     std::unique_ptr<SerialChannel> channel_;
 };
 

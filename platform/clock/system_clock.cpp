@@ -57,7 +57,7 @@ double SystemClock::monotonic_s() {
 void SystemClock::sleepUntilMonotonic(double target_s) {
     for (;;) {
         const double remaining_s = target_s - monotonic_s();
-        if (remaining_s <= 0 || (endSleeps_ != nullptr && *endSleeps_ != 0))
+        if (remaining_s <= 0 || (endSleeps_ != nullptr && endSleeps_->load() != 0))
             return;
         const timespec rel = toTimespec(remaining_s);
         // EINTR or an early wake-up: the loop measures again and sleeps on.

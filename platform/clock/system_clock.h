@@ -3,7 +3,7 @@
 // elapsed time from the monotonic clock. Only plain libc calls are used, so
 // libfaketime can speed a whole run up.
 
-#include <csignal>
+#include <atomic>
 
 #include "platform/clock/clock.h"
 
@@ -24,10 +24,10 @@ class SystemClock : public Clock {
 
     // A signal handler that sets this flag (non-zero) also ends every sleep,
     // the one it interrupted and all later ones, so a stop is seen at once.
-    void endSleepsWhenSet(const volatile std::sig_atomic_t* flag) { endSleeps_ = flag; }
+    void endSleepsWhenSet(const std::atomic<int>* flag) { endSleeps_ = flag; }
 
   private:
-    const volatile std::sig_atomic_t* endSleeps_ = nullptr;
+    const std::atomic<int>* endSleeps_ = nullptr;
 };
 
 // Sets CLOCK_REALTIME to a time of day, keeping today's local date.

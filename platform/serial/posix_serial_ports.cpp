@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,13 +15,16 @@
 
 #include "platform/serial/com_names.h"
 #include "platform/serial/line_settings.h"
+#include "platform/serial/output_drain.h"
 
 namespace beacons {
 
 namespace {
 
-// How long a send may find the device taking nothing before it gives up.
+// How long a send may find the device taking nothing before it gives up,
+// and how long the close waits for output that makes no progress.
 constexpr int sendStall_ms = 2000;
+constexpr int drainPoll_ms = 5;
 constexpr std::size_t readChunk = 4096;
 
 std::string errnoText(int error) {
@@ -41,8 +45,12 @@ bool modemCallRefusedByPty(int error) {
 
 class PosixSerialChannel : public SerialChannel {
   public:
-    PosixSerialChannel(int fd, std::string label)
-        : fd_(fd), label_(std::move(label)), errorBaseline_(receiveErrorCount(fd)) {}
+    PosixSerialChannel(int fd, std::string label, const termios& found, const termios& set)
+        : fd_(fd),
+          label_(std::move(label)),
+          errorBaseline_(receiveErrorCount(fd)),
+          found_(found),
+          modesRestore_(ExitRestore::modes(fd, found, set)) {}
     ~PosixSerialChannel() override { close(); }
     PosixSerialChannel(const PosixSerialChannel&) = delete;
     PosixSerialChannel& operator=(const PosixSerialChannel&) = delete;
@@ -51,6 +59,7 @@ class PosixSerialChannel : public SerialChannel {
     Result<std::size_t> countWaiting() override;
     Result<std::string> readWaiting() override;
     void close() override;
+    std::string label() const override { return label_; }
 
   private:
     Status gone(int error) const {
@@ -63,6 +72,10 @@ class PosixSerialChannel : public SerialChannel {
     int fd_ = -1;
     std::string label_;
     std::optional<long> errorBaseline_;
+    // The line settings the device had: a terminal used as the port (even
+    // the user's own) gets them back at close and on every way out.
+    termios found_{};
+    ExitRestore modesRestore_;
 };
 
 bool PosixSerialChannel::hungUp() const {
@@ -160,11 +173,26 @@ Result<std::string> PosixSerialChannel::readWaiting() {
 void PosixSerialChannel::close() {
     if (fd_ < 0)
         return;
+    // The last command leaves the line before the modem lines drop.
+    drainOutput(
+        [this]() -> std::optional<int> {
+            int queued = 0;
+            if (ioctl(fd_, TIOCOUTQ, &queued) != 0)
+                return std::nullopt;
+            return queued;
+        },
+        [](int wait_ms) { poll(nullptr, 0, wait_ms); }, sendStall_ms, drainPoll_ms);
     int lines = TIOCM_DTR | TIOCM_RTS;
     ioctl(fd_, TIOCMBIC, &lines);
+    modesRestore_.release();
+    tcsetattr(fd_, TCSANOW, &found_);
     ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     fd_ = -1;
+}
+
+bool deviceMissing(int error) {
+    return error == ENOENT || error == ENODEV || error == ENXIO;
 }
 
 Status openFailure(const ComDevice& device, int error) {
@@ -180,14 +208,19 @@ Status openFailure(const ComDevice& device, int error) {
     }
 }
 
-// Exclusive use, line settings, modem lines up, input flushed.
-Status prepare(int fd, const ComDevice& device) {
+// Exclusive use, line settings (the ones found kept in *found), modem lines
+// up, input flushed.
+Status prepare(int fd, const ComDevice& device, termios& found) {
     if (ioctl(fd, TIOCEXCL) != 0 && !modemCallRefusedByPty(errno))
         return Status::failure(device.label() + " is not a serial port: " + errnoText(errno));
     if (flock(fd, LOCK_EX | LOCK_NB) != 0)
         return errno == EWOULDBLOCK ? openFailure(device, EBUSY) : openFailure(device, errno);
-    if (auto settings = applyLineSettings(fd, device.label()); !settings.ok())
+    if (tcgetattr(fd, &found) != 0)
+        return Status::failure(device.label() + " is not a serial port: " + errnoText(errno));
+    if (auto settings = applyLineSettings(fd, device.label()); !settings.ok()) {
+        tcsetattr(fd, TCSANOW, &found);
         return settings;
+    }
     int lines = TIOCM_DTR | TIOCM_RTS;
     if (ioctl(fd, TIOCMBIS, &lines) != 0 && !modemCallRefusedByPty(errno))
         return Status::failure(device.label() + " refuses DTR and RTS: " + errnoText(errno));
@@ -203,15 +236,30 @@ Result<std::unique_ptr<SerialChannel>> PosixSerialPorts::open(std::string_view c
     auto device = comDevice(comName, environment_);
     if (!device)
         return device.status();
+    auto held = held_.find(device->devicePath);
+    if (held == held_.end()) {
+        auto lock = DeviceLock::take(device->devicePath, device->label(), lockDirectories_);
+        if (!lock)
+            return lock.status();
+        held = held_.emplace(device->devicePath, Held{std::move(*lock), false}).first;
+    }
     const int fd = ::open(device->devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return openFailure(*device, errno);
-    if (auto prepared = prepare(fd, *device); !prepared.ok()) {
+    if (fd < 0) {
+        const int error = errno;
+        if (held->second.opened && (deviceMissing(error) || error == EIO))
+            return Status::failure(device->label() + " has gone away (" + errnoText(error) + ")");
+        return openFailure(*device, error);
+    }
+    termios found{};
+    if (auto prepared = prepare(fd, *device, found); !prepared.ok()) {
         ::close(fd);
         return prepared;
     }
+    held->second.opened = true;
+    termios set{};
+    tcgetattr(fd, &set);
     return std::unique_ptr<SerialChannel>(
-        std::make_unique<PosixSerialChannel>(fd, device->label()));
+        std::make_unique<PosixSerialChannel>(fd, device->label(), found, set));
 }
 
 }  // namespace beacons

@@ -28,6 +28,9 @@ class SerialChannel {
     virtual Result<std::string> readWaiting() = 0;
     // Closes the port; DTR and RTS go off; unread characters are lost.
     virtual void close() = 0;
+    // How messages name the port and its device ("COM1 (/dev/ttyS0)");
+    // empty when the channel has no name of its own.
+    virtual std::string label() const { return {}; }
 };
 
 class SerialPorts {

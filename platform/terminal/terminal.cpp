@@ -10,68 +10,30 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace beacons {
 namespace {
 
-// What a signal handler needs to put the terminal back. Signal handlers
-// cannot be handed an object, so this one record is file-wide.
-struct RestoreRecord {
-    termios saved{};
-    int fd = -1;
-    volatile sig_atomic_t armed = 0;
-};
-RestoreRecord gRestore;
 volatile sig_atomic_t gResized = 0;
 
 constexpr char kModesOff[] = "\x1b[?1002l\x1b[?1006l\x1b[0m\x1b[?25h";
-constexpr int kFatalSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
-                                 SIGSEGV, SIGBUS,  SIGFPE, SIGILL};
-
-// Only async-signal-safe calls: write and tcsetattr.
-void restoreNow() {
-    if (gRestore.armed == 0) {
-        return;
-    }
-    gRestore.armed = 0;
-    ssize_t ignored = ::write(gRestore.fd, kModesOff, sizeof kModesOff - 1);
-    (void)ignored;
-    ::tcsetattr(gRestore.fd, TCSAFLUSH, &gRestore.saved);
-}
-
-void onFatalSignal(int sig) {
-    restoreNow();
-    // SA_RESETHAND put the default action back; deliver the signal again so
-    // the program ends as that signal says.
-    ::raise(sig);
-}
+constexpr char kMouseOn[] = "\x1b[?1002h\x1b[?1006h";
 
 void onResize(int) {
     gResized = 1;
 }
 
-void installHandlers() {
+void installResizeHandler() {
     static bool installed = false;
     if (installed) {
         return;
     }
     installed = true;
-    struct sigaction fatal {};
-    fatal.sa_handler = onFatalSignal;
-    fatal.sa_flags = SA_RESETHAND;
-    sigemptyset(&fatal.sa_mask);
-    for (const int sig : kFatalSignals) {
-        struct sigaction old {};
-        ::sigaction(sig, nullptr, &old);
-        if (old.sa_handler != SIG_IGN) {  // a signal the parent ignores stays ignored
-            ::sigaction(sig, &fatal, nullptr);
-        }
-    }
     struct sigaction winch {};
     winch.sa_handler = onResize;
     sigemptyset(&winch.sa_mask);
     ::sigaction(SIGWINCH, &winch, nullptr);  // no SA_RESTART: poll wakes up
-    std::atexit(restoreNow);
 }
 
 void writeAll(int fd, std::string_view bytes) {
@@ -119,13 +81,15 @@ Status Terminal::enterRawMode() {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    raw.c_cc[VSUSP] = _POSIX_VDISABLE;  // a stopped program would leave raw mode behind
-    gRestore.saved = original;
-    gRestore.fd = inFd_;
-    installHandlers();
-    gRestore.armed = 1;
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;  // Ctrl-Z is a key; SIGTSTP from outside still stops
+    saved_ = original;
+    installResizeHandler();
+    // The modes go back after the bytes: the cursor line is written first.
+    modesRestore_ = ExitRestore::modes(inFd_, original, raw);
+    bytesRestore_ = ExitRestore::bytes(outFd_, endBytes(), resumeBytes());
     if (::tcsetattr(inFd_, TCSAFLUSH, &raw) != 0) {
-        gRestore.armed = 0;
+        modesRestore_.release();
+        bytesRestore_.release();
         return Status::failure(std::string("cannot set the terminal modes: ") +
                                std::strerror(errno));
     }
@@ -137,18 +101,33 @@ void Terminal::restore() {
     if (!raw_ && !mouse_) {
         return;
     }
+    bytesRestore_.release();
     writeAll(outFd_, kModesOff);
     if (raw_) {
-        gRestore.armed = 0;
-        ::tcsetattr(inFd_, TCSAFLUSH, &gRestore.saved);
+        modesRestore_.release();
+        ::tcsetattr(inFd_, TCSAFLUSH, &saved_);
     }
     raw_ = false;
     mouse_ = false;
 }
 
 void Terminal::setMouseReporting(bool on) {
-    writeAll(outFd_, on ? "\x1b[?1002h\x1b[?1006h" : "\x1b[?1002l\x1b[?1006l");
+    writeAll(outFd_, on ? kMouseOn : "\x1b[?1002l\x1b[?1006l");
     mouse_ = on;
+    bytesRestore_.setBytes(endBytes(), resumeBytes());
+}
+
+void Terminal::setExitCursor(std::string_view moveBytes) {
+    exitCursor_ = std::string(moveBytes);
+    bytesRestore_.setBytes(endBytes(), resumeBytes());
+}
+
+std::string Terminal::endBytes() const {
+    return exitCursor_ + kModesOff;
+}
+
+std::string Terminal::resumeBytes() const {
+    return mouse_ ? kMouseOn : "";
 }
 
 TerminalSize Terminal::size() const {
@@ -164,15 +143,21 @@ void Terminal::write(std::string_view bytes) {
 }
 
 ReadOutcome Terminal::read(std::string& into, int timeout_ms) {
-    if (gResized != 0) {
+    // Continued after a stop: what the shell wrote meanwhile is on the
+    // screen, so everything is drawn again, as after a resize.
+    auto resizedOrContinued = [] {
+        const bool continued = takeContinued();
+        const bool resized = gResized != 0;
         gResized = 0;
+        return continued || resized;
+    };
+    if (resizedOrContinued()) {
         return ReadOutcome::Resized;
     }
     pollfd pfd{inFd_, POLLIN, 0};
     const int ready = ::poll(&pfd, 1, timeout_ms);
     if (ready < 0) {
-        if (errno == EINTR && gResized != 0) {
-            gResized = 0;
+        if (errno == EINTR && resizedOrContinued()) {
             return ReadOutcome::Resized;
         }
         return errno == EINTR ? ReadOutcome::Timeout : ReadOutcome::Closed;

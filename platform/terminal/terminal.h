@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/common/status.h"
+#include "platform/terminal/exit_restorer.h"
 
 namespace beacons {
 
@@ -32,6 +33,9 @@ class Terminal {
     // The modes as they were, cursor on, mouse off, colours reset.
     void restore();
     void setMouseReporting(bool on);
+    // Where a signal that ends the program leaves the cursor (a cursor
+    // move sequence), so the shell's prompt lands where a normal end puts it.
+    void setExitCursor(std::string_view moveBytes);
 
     TerminalSize size() const;
     void write(std::string_view bytes);
@@ -40,10 +44,17 @@ class Terminal {
 
   private:
     Terminal(int inFd, int outFd);
+    std::string endBytes() const;
+    std::string resumeBytes() const;
+
     int inFd_ = 0;
     int outFd_ = 1;
     bool raw_ = false;
     bool mouse_ = false;
+    termios saved_{};
+    std::string exitCursor_;
+    ExitRestore modesRestore_;
+    ExitRestore bytesRestore_;
 };
 
 }  // namespace beacons

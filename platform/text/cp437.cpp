@@ -170,4 +170,59 @@ TextEncoding localeTextEncoding() {
     return encoding;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 character at the start of text that
+// is no control character, or 0.
+std::size_t printableUtf8Length(std::string_view text) {
+    auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = b(0);
+    if (lead >= 0x20 && lead < 0x7F)
+        return 1;
+    std::size_t length = 0;
+    char32_t c = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        c = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        c = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        c = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (text.size() < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((b(i) & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (b(i) & 0x3Fu);
+    }
+    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return 0;  // overlong or no character
+    if (c >= 0x80 && c <= 0x9F)
+        return 0;  // C1 controls: CSI, OSC and the like as single characters
+    return length;
+}
+
+}  // namespace
+
+std::string terminalSafeText(std::string_view text) {
+    std::string out;
+    while (!text.empty()) {
+        const std::size_t length = printableUtf8Length(text);
+        if (length > 0) {
+            out.append(text.substr(0, length));
+            text.remove_prefix(length);
+        } else {
+            out.append(cp437GlyphUtf8(static_cast<std::uint8_t>(text.front())));
+            text.remove_prefix(1);
+        }
+    }
+    return out;
+}
+
 }  // namespace beacons

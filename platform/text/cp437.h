@@ -31,6 +31,12 @@ TextEncoding localeTextEncoding();
 // The same for a codeset name ("UTF-8", "ANSI_X3.4-1968", "ISO-8859-1").
 TextEncoding encodingOfCodeset(std::string_view codeset);
 
+// A host text (an error line with a path or a device name in it) made safe
+// for a terminal: valid UTF-8 stays as it is, and every control character
+// (C0, DEL, C1) and every byte that is not valid UTF-8 is shown as its
+// code-page-437 glyph, so no text can start an escape sequence.
+std::string terminalSafeText(std::string_view text);
+
 // The CP437 byte that shows a Unicode character, if there is one. Used for
 // keyboard input; printable ASCII maps to itself.
 std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint);

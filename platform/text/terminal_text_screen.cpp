@@ -154,4 +154,20 @@ StdoutTextScreen::StdoutTextScreen()
     : screen_(sink_, ::isatty(1) == 1 ? ScreenStream::Terminal : ScreenStream::Plain,
               localeTextEncoding()) {}
 
+void StdoutTextScreen::pushTitle() {
+    screen_.pushTitle();
+    if (stream() == ScreenStream::Terminal)
+        titleRestore_ = ExitRestore::bytes(1, popTitleSequence, pushTitleSequence);
+}
+
+void StdoutTextScreen::setTitle(std::string_view cp437) {
+    screen_.setTitle(cp437);
+    titleRestore_.setBytes(popTitleSequence, std::string(pushTitleSequence) + titleSequence(cp437));
+}
+
+void StdoutTextScreen::popTitle() {
+    titleRestore_.release();
+    screen_.popTitle();
+}
+
 }  // namespace beacons

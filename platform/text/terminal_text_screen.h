@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/terminal/exit_restorer.h"
+#include "platform/text/background_sink.h"
 #include "platform/text/byte_sink.h"
 #include "platform/text/cp437.h"
 #include "platform/text/text_screen.h"
@@ -63,7 +65,10 @@ class TerminalTextScreen : public TextScreen {
 };
 
 // The screen on standard output: the terminal face when it is a terminal,
-// plain lines otherwise.
+// plain lines otherwise. The bytes go out from a thread of their own, so a
+// terminal that stops reading never holds the program back; drain() waits
+// for them. A title it saved is put back on every way out, and taken again
+// after a stop.
 class StdoutTextScreen : public TextScreen {
   public:
     StdoutTextScreen();
@@ -74,16 +79,22 @@ class StdoutTextScreen : public TextScreen {
     void beep() override { screen_.beep(); }
     void setCursorVisible(bool visible) override { screen_.setCursorVisible(visible); }
     void flush() override { screen_.flush(); }
-    void pushTitle() override { screen_.pushTitle(); }
-    void setTitle(std::string_view cp437) override { screen_.setTitle(cp437); }
-    void popTitle() override { screen_.popTitle(); }
+    void pushTitle() override;
+    void setTitle(std::string_view cp437) override;
+    void popTitle() override;
     void showNotice(int row, std::string_view cp437) override;
     ScreenStream stream() const { return screen_.stream(); }
+    // Everything written so far has reached standard output.
+    void drain() {
+        screen_.flush();
+        sink_.drain();
+    }
 
   private:
-    FdByteSink sink_{1};
+    BackgroundFdSink sink_{1};
     FdByteSink errorSink_{2};
     TerminalTextScreen screen_;
+    ExitRestore titleRestore_;
 };
 
 }  // namespace beacons

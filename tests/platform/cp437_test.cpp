@@ -116,5 +116,33 @@ TEST(Cp437Ascii, CodesetNamesUtf8InAnySpelling) {
     }
 }
 
+// Host texts for error lines: UTF-8 stays, every control and stray byte
+// becomes its glyph.
+TEST(TerminalSafeText, ControlsAndStrayBytesBecomeGlyphs) {
+    struct Case {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"COM1 (/dev/ttyS0) does not exist", "COM1 (/dev/ttyS0) does not exist"},
+        {"/home/jörg/Stationsdaten €", "/home/jörg/Stationsdaten €"},
+        {"\x1b]0;T\x07", "←]0;T•"},
+        {"a\x7f"
+         "b",
+         "a⌂b"},
+        {"\x9b"
+         "2J",
+         "¢2J"},  // a raw 8-bit CSI
+        {"\xc2\x9b"
+         "2J",
+         "┬¢2J"},            // CSI as a UTF-8 C1 character
+        {"\xc0\xbb", "└╗"},  // overlong
+        {"\xe2\x82", "Γé"},  // cut short
+        {"\r\n\t", "♪◙○"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(terminalSafeText(c.in), c.out) << c.in;
+}
+
 }  // namespace
+
 }  // namespace beacons

@@ -209,6 +209,39 @@ TEST_F(ControlBytes, ScannerAsPlainLinesWritesNoControlByte) {
     EXPECT_EQ(firstStrayByte(out, Face::Plain), "");
 }
 
+// Error lines carry setting values and wiring texts: they reach standard
+// error through the same glyph filter.
+TEST(ErrorLineBytes, HostileSettingOrDeviceNameReachesStandardErrorAsGlyphs) {
+    struct Case {
+        const char* name;
+        std::string serialPort;
+        std::string com1;  // BEACONS_COM1
+        std::string shown;
+    } cases[] = {
+        {"setting", "\x1b]0;PWNED\x07\x1b[2J", "", "]0;PWNED"},
+        {"device", "1", "/nonexistent\x1b]52;c;SGVsbG8=\x07" + c1Marker, "]52;c;SGVsbG8="},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkDir work(std::string("errline-") + c.name);
+        ParFile par = plainBeacons();
+        par.serialPort = c.serialPort;
+        writeBytes(work.c() / "BEACON.PAR", parameterBytes(par));
+        const fs::path err = work.root() / "err.txt";
+        const fs::path com1 = work.root() / "com1.txt";
+        writeBytes(com1, c.com1);
+        const std::string command = "BEACONS_A='" + work.a().string() + "' BEACONS_C='" +
+                                    work.c().string() + "' BEACONS_COM1=\"$(cat '" + com1.string() +
+                                    "')\" '" + BEACONS_REL_BIN_DIR +
+                                    "/beacons' </dev/null >/dev/null 2>'" + err.string() + "'";
+        EXPECT_NE(std::system(command.c_str()), 0);
+        const std::string line = readBytes(err);
+        EXPECT_EQ(line.rfind("beacons: ", 0), 0u) << line;
+        EXPECT_NE(line.find(c.shown), std::string::npos) << line;
+        EXPECT_EQ(firstStrayByte(line, Face::Plain), "");
+    }
+}
+
 TEST_F(ControlBytes, RigsetDialogsShowThemAsGlyphs) {
     auto s = spawn({std::string(BEACONS_REL_BIN_DIR) + "/rigset"});
     ASSERT_TRUE(s);

@@ -194,6 +194,18 @@ TEST_P(FaultTable, OutcomeAsTheTableSays) {
         case Message::Refused:
             EXPECT_EQ(session_->row(8), " wrong or missing transceiver") << screen;
             EXPECT_EQ(session_->row(9), "program aborted") << screen;
+            // What came back, naming the port and its device.
+            if (std::string(row.name) == "WrongIdentity")
+                EXPECT_EQ(session_->row(10).rfind("received \"ID019;\" from COM1 (/dev/pts/", 0),
+                          0u)
+                    << screen;
+            else if (std::string(row.name) == "NoReply" ||
+                     std::string(row.name) == "SilentDuringIdentification")
+                EXPECT_EQ(session_->row(10).rfind("no reply from COM1 (/dev/pts/", 0), 0u)
+                    << screen;
+            else
+                EXPECT_NE(session_->row(10).find(" from COM1 (/dev/pts/"), std::string::npos)
+                    << screen;
             EXPECT_GE(elapsed_s_ * speedUp, refusedWait_s * 0.9) << "the 20 s wait was cut short";
             EXPECT_EQ(errorLines, 0u) << screen;
             break;

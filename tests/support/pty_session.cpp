@@ -305,4 +305,21 @@ void PtySession::resize(int rows, int cols) {
     ::ioctl(master_, TIOCSWINSZ, &ws);
 }
 
+int PtySession::foregroundGroup() const {
+    pid_t group = -1;
+    ::ioctl(master_, TIOCGPGRP, &group);  // on a master: the program's side
+    return static_cast<int>(group);
+}
+
+std::string PtySession::slavePath() const {
+    const char* name = ::ptsname(master_);
+    return name != nullptr ? name : "";
+}
+
+termios PtySession::modes() const {
+    termios t{};
+    ::tcgetattr(master_, &t);  // on a master this reads the program's side
+    return t;
+}
+
 }  // namespace beacons::testing

@@ -4,6 +4,7 @@
 // sends them. Every wait ends on a condition or a timeout, never after a
 // fixed sleep.
 
+#include <termios.h>
 #include <vterm.h>
 
 #include <map>
@@ -46,6 +47,12 @@ class PtySession {
     int backgroundIndex(int row, int col) const;
     // The program's process id, to send it signals.
     int pid() const { return pid_; }
+    // The terminal's modes as the program left or set them.
+    termios modes() const;
+    // The terminal's foreground process group (a shell's current job).
+    int foregroundGroup() const;
+    // The program's side of the pty, to open it as a second writer.
+    std::string slavePath() const;
     // Every byte the program wrote, as written.
     const std::string& output() const { return output_; }
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
+#include <termios.h>
 
 #include <algorithm>
 #include <csignal>
+#include <fstream>
 #include <map>
 #include <string>
 #include <utility>
@@ -191,15 +194,44 @@ TEST(ToolkitOnAPty, NonUtf8LocaleGetsTheAsciiForms) {
     }
 }
 
-// Ctrl-C typed, and the signals a session or a system sends: each ends the
-// program as that signal, with mouse reporting off and the cursor on.
-class FatalSignal : public ::testing::TestWithParam<int> {};
+// The row just below the lowest one that shows anything, a window's shadow
+// included: where a normal end leaves the cursor.
+int rowBelowContent(const PtySession& session) {
+    int lowest = 0;
+    for (int r = 1; r <= 25; ++r) {
+        bool shows = !session.row(r).empty();
+        for (int c = 1; c <= 80 && !shows; ++c) {
+            shows = session.backgroundIndex(r, c) != -1;
+        }
+        if (shows) {
+            lowest = r;
+        }
+    }
+    return lowest + 1;
+}
+
+bool cookedModes(const termios& t) {
+    return (t.c_lflag & ECHO) != 0 && (t.c_lflag & ICANON) != 0;
+}
+
+// Ctrl-C typed, and every signal whose default ends a program: each ends it
+// as that signal, with the modes back, mouse reporting off, the cursor on and
+// standing below the dialog.
+class FatalSignal : public ::testing::TestWithParam<int> {
+  protected:
+    void SetUp() override {
+        const rlimit noCore{0, 0};  // SIGQUIT and friends would leave a core file
+        ::setrlimit(RLIMIT_CORE, &noCore);
+    }
+};
 
 TEST_P(FatalSignal, EndsTheProgramWithTheTerminalRestored) {
     const int sig = GetParam();
     auto demo = startDemo();
     ASSERT_TRUE(demo);
     ASSERT_TRUE(demo->waitForText("Esc leaves", kTimeout_ms));
+    ASSERT_TRUE(demo->waitForQuiet(50, kTimeout_ms));
+    ASSERT_FALSE(cookedModes(demo->modes()));
     if (sig == SIGINT) {
         demo->sendBytes("\x03");
     } else {
@@ -208,11 +240,17 @@ TEST_P(FatalSignal, EndsTheProgramWithTheTerminalRestored) {
     ASSERT_EQ(demo->waitForExit(kTimeout_ms), 128 + sig);
     const std::size_t mouseOff = demo->output().rfind("\x1b[?1002l");
     ASSERT_NE(mouseOff, std::string::npos);
+    EXPECT_EQ(demo->output().find("\x1b[?1002h", mouseOff), std::string::npos);
     EXPECT_NE(demo->output().find("\x1b[?25h", mouseOff), std::string::npos);
     EXPECT_TRUE(demo->cursorVisible());
+    EXPECT_TRUE(cookedModes(demo->modes()));
+    EXPECT_EQ(demo->cursor().row, rowBelowContent(*demo)) << demo->screen();
+    EXPECT_EQ(demo->cursor().col, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, FatalSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
+INSTANTIATE_TEST_SUITE_P(Signals, FatalSignal,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,
+                                           SIGALRM, SIGPIPE, SIGVTALRM, SIGRTMIN + 1));
 
 // A child program gets an ordinary terminal with the dialog left as it was,
 // and what it writes stays: the toolkit moves nothing when it ends.
@@ -236,6 +274,64 @@ TEST(ToolkitOnAPty, SmallTerminalGetsAMessageInsteadOfADialog) {
     ASSERT_EQ(demo->waitForExit(kTimeout_ms), 1);
     EXPECT_NE(demo->screen().find("at least 80 columns and 25 rows"), std::string::npos)
         << demo->screen();
+}
+
+}  // namespace
+}  // namespace beacons
+
+namespace beacons {
+namespace {
+
+// The first child of a process, from /proc; -1 when it has none yet.
+int childOf(int pid) {
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                           "/children");
+    int child = -1;
+    children >> child;
+    return child;
+}
+
+// SIGTSTP from outside: the program puts the terminal back and stops; on
+// SIGCONT it takes the terminal again and draws the dialog anew. A shell with
+// job control runs it, so the stop is a real one that the shell reports.
+TEST(ToolkitOnAPty, StopPutsTheTerminalBackAndContinueRedraws) {
+    PtyOptions options;
+    options.argv = {"/bin/bash", "-c",
+                    "set -m; \"$0\"; echo \"stopped:$?\"; fg >/dev/null; echo \"ended:$?\"",
+                    DIALOG_DEMO_PATH};
+    std::string error;
+    auto shell = PtySession::spawn(options, &error);
+    ASSERT_TRUE(shell) << error;
+    ASSERT_TRUE(shell->waitForText("Esc leaves", kTimeout_ms)) << shell->screen();
+    ASSERT_TRUE(shell->waitForQuiet(50, kTimeout_ms));
+    const int demo = childOf(shell->pid());
+    ASSERT_GT(demo, 0);
+    ASSERT_FALSE(cookedModes(shell->modes()));
+
+    ::kill(demo, SIGTSTP);
+    ASSERT_TRUE(shell->waitForText("stopped:148", kTimeout_ms)) << shell->screen();
+    const std::size_t stopped = shell->output().find("stopped:148");
+    const std::size_t mouseOff = shell->output().rfind("\x1b[?1002l", stopped);
+    ASSERT_NE(mouseOff, std::string::npos);
+    EXPECT_EQ(shell->output().substr(mouseOff, stopped - mouseOff).find("\x1b[?1002h"),
+              std::string::npos);
+    EXPECT_NE(shell->output().find("\x1b[?25h", mouseOff), std::string::npos);
+
+    // fg continues it: raw mode and mouse reporting again, and the dialog
+    // drawn over what the shell wrote.
+    auto afterStop = [&] { return shell->output().substr(stopped); };
+    for (int i = 0; i < 100 && afterStop().find("Esc leaves") == std::string::npos; ++i) {
+        shell->waitForQuiet(20, 100);
+    }
+    EXPECT_NE(afterStop().find("Esc leaves"), std::string::npos) << "the dialog is drawn anew";
+    EXPECT_NE(afterStop().find("\x1b[?1002h"), std::string::npos);
+    ASSERT_TRUE(shell->waitForQuiet(50, kTimeout_ms));
+    EXPECT_NE(shell->row(kTop).find(" Demo "), std::string::npos) << shell->screen();
+    EXPECT_FALSE(cookedModes(shell->modes()));
+    shell->sendText("Q");
+    shell->sendKey(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(shell->waitForText("ended:0", kTimeout_ms)) << shell->screen();
+    EXPECT_NE(shell->screen().find("name=Q band=0"), std::string::npos) << shell->screen();
 }
 
 }  // namespace

@@ -16,7 +16,10 @@ using testing::Reply;
 
 const char* const identifiedScreen =
     "\n\n\n\n\n\n\n transceiver identified ! Program will continue....";
-const char* const refusedScreen = "\n\n\n\n\n\n\n wrong or missing transceiver\nprogram aborted";
+// Rows 8 and 9 as ever, then what came back from the port.
+std::string refusedScreen(const std::string& seen) {
+    return "\n\n\n\n\n\n\n wrong or missing transceiver\nprogram aborted\n" + seen;
+}
 
 TransceiverCommands commandsFor(const char* serialPort, const char* antenna, const char* filter) {
     ParameterSet params;
@@ -79,7 +82,7 @@ TEST_F(Identify, RefusedShowsTwoRowsAndWaitsTwentySeconds) {
     const auto outcome = runOn(silent, "1");
     ASSERT_TRUE(outcome.ok());
     EXPECT_EQ(outcome.value(), IdentifyOutcome::Refused);
-    EXPECT_EQ(screen.screenText(), refusedScreen);
+    EXPECT_EQ(screen.screenText(), refusedScreen("no reply from COM1"));
     EXPECT_NEAR(clock.monotonic_s() - silent.sent.back().time_s, 20.0, 1e-6);
     // The set-up goes out all the same.
     EXPECT_EQ(silent.allSent(), "PS1;\rAI0;\rID;\rFR0;\rMD3;\rAN1;\rFW0010;\r");
@@ -154,8 +157,12 @@ TEST_P(IdentifyReplies, Verdict) {
     const auto outcome = runOn(answering, "1");
     ASSERT_TRUE(outcome.ok());
     EXPECT_EQ(outcome.value(), GetParam().outcome);
-    EXPECT_EQ(screen.screenText(),
-              GetParam().outcome == IdentifyOutcome::Identified ? identifiedScreen : refusedScreen);
+    const std::string seen = GetParam().reply.empty() || GetParam().delay_s > 1
+                                 ? "no reply from COM1"
+                                 : "received \"" + GetParam().reply + "\" from COM1";
+    EXPECT_EQ(screen.screenText(), GetParam().outcome == IdentifyOutcome::Identified
+                                       ? identifiedScreen
+                                       : refusedScreen(seen));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,6 +181,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase{" ID015;", 0.05, IdentifyOutcome::Refused},
                       // Arrives after the pause: too late.
                       ReplyCase{"ID015;", 1.5, IdentifyOutcome::Refused}));
+
+// A long reply is cut to fit the row.
+TEST_F(Identify, RefusalShowsALongReplyCut) {
+    FakeSerialPorts chatty(clock, answersId(std::string(60, 'x')));
+    ASSERT_EQ(runOn(chatty, "1").value(), IdentifyOutcome::Refused);
+    EXPECT_EQ(screen.screenText(),
+              refusedScreen("received \"" + std::string(37, 'x') + "...\" from COM1"));
+}
 
 TEST_F(Identify, EarlyRepliesAreDiscardedBeforeTheQuery) {
     FakeSerialPorts early(clock, [](const std::string& bytes, double) {

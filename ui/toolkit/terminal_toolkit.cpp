@@ -53,6 +53,9 @@ class TerminalDevice : public ToolkitDevice {
         }
         terminal_->write(out);
         last_ = &screen;
+        if (!released_ && !childRan_) {
+            terminal_->setExitCursor(cursorBelow(screen));
+        }
     }
 
     InputEvent nextEvent(const CellScreen& screen) override {
@@ -133,6 +136,7 @@ class TerminalDevice : public ToolkitDevice {
         renderer_.forgetCursor();
         released_ = false;
         childRan_ = true;
+        terminal_->setExitCursor("");
     }
 
   private:
@@ -162,21 +166,26 @@ class TerminalDevice : public ToolkitDevice {
         }
         if (last_ != nullptr && !childRan_) {
             terminal_->write(renderer_.render(*last_));
-            int lowest = 0;
-            for (int r = 1; r <= last_->rows(); ++r) {
-                for (int c = 1; c <= last_->cols(); ++c) {
-                    if (!(last_->at(r, c) == Cell{})) {
-                        lowest = r;
-                    }
-                }
-            }
-            if (lowest < rows_) {
-                terminal_->write("\x1b[" + std::to_string(lowest + 1) + ";1H");
-            } else {
-                terminal_->write("\x1b[" + std::to_string(rows_) + ";1H\r\n");
-            }
+            terminal_->write(cursorBelow(*last_));
         }
         terminal_->restore();
+    }
+
+    // The cursor move to the line below the lowest one the screen shows; a
+    // signal that ends the program writes the same.
+    std::string cursorBelow(const CellScreen& screen) const {
+        int lowest = 0;
+        for (int r = 1; r <= screen.rows(); ++r) {
+            for (int c = 1; c <= screen.cols(); ++c) {
+                if (!(screen.at(r, c) == Cell{})) {
+                    lowest = r;
+                }
+            }
+        }
+        if (lowest < rows_) {
+            return "\x1b[" + std::to_string(lowest + 1) + ";1H";
+        }
+        return "\x1b[" + std::to_string(rows_) + ";1H\r\n";
     }
 
     std::unique_ptr<Terminal> terminal_;
