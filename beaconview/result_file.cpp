@@ -3,6 +3,8 @@
 #include <cctype>
 #include <vector>
 
+#include "common/text_rules.h"
+
 namespace beacons::view {
 
 namespace {
@@ -11,18 +13,6 @@ constexpr std::string_view frequencyMarker = " MHz";
 constexpr std::string_view readingsMarker = "S-Meter S/N:";
 // Callsign and location as the editor stores them: 6 and 14 characters.
 constexpr std::size_t callsignWidth = 6;
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
 
 bool isTimeStamp(std::string_view text) {
     if (text.size() != 8)
@@ -45,16 +35,16 @@ void splitLabel(std::string_view label, ResultEntry& entry) {
     else
         cut = label.find(' ');
     if (cut == std::string_view::npos) {
-        entry.callsign = std::string(trimmed(label));
+        entry.callsign = std::string(trimBlanks(label));
         return;
     }
-    entry.callsign = std::string(trimmed(label.substr(0, cut)));
-    entry.location = std::string(trimmed(label.substr(cut + 1)));
+    entry.callsign = std::string(trimBlanks(label.substr(0, cut)));
+    entry.location = std::string(trimBlanks(label.substr(cut + 1)));
 }
 
 // S digits, "/", N: S may have any number of digits, N is what follows.
 void splitReadings(std::string_view readings, ResultEntry& entry) {
-    readings = trimmed(readings);
+    readings = trimBlanks(readings);
     std::size_t digits = 0;
     int value = 0;
     while (digits < readings.size() && isDigit(readings[digits])) {
@@ -65,7 +55,7 @@ void splitReadings(std::string_view readings, ResultEntry& entry) {
     if (digits > 0)
         entry.signal = value;
     if (digits < readings.size() && readings[digits] == '/')
-        entry.noise = std::string(trimmed(readings.substr(digits + 1)));
+        entry.noise = std::string(trimBlanks(readings.substr(digits + 1)));
     else
         entry.signal.reset();  // no "/": the figures cannot be told apart
 }
@@ -131,7 +121,7 @@ std::optional<ResultEntry> parseResultEntry(std::string_view text) {
     splitLabel(label, entry);
 
     const std::size_t timeStart = frequencyEnd + frequencyMarker.size();
-    const std::string_view time = trimmed(text.substr(timeStart, readingsAt - timeStart));
+    const std::string_view time = trimBlanks(text.substr(timeStart, readingsAt - timeStart));
     if (isTimeStamp(time))
         entry.timeStamp = std::string(time);
 

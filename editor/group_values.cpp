@@ -2,40 +2,18 @@
 
 #include <array>
 
+#include "common/number_text.h"
+
 namespace beacons {
 
 namespace {
 
 constexpr std::array<std::string_view, 4> filterTexts = {"050", "100", "200", "600"};
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 }  // namespace
 
 std::int16_t numericValue(std::string_view text) {
-    std::size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n'))
-        ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        negative = text[at] == '-';
-        ++at;
-    }
-    constexpr long cap = 40000;  // past both ends of the 16-bit range
-    long whole = 0;
-    for (; at < text.size() && isDigit(text[at]); ++at)
-        if (whole < cap)
-            whole = whole * 10 + (text[at] - '0');
-    if (at + 1 < text.size() && text[at] == '.' && isDigit(text[at + 1]) && text[at + 1] >= '5')
-        ++whole;
-    long value = negative ? -whole : whole;
-    if (value > 32767)
-        value = 32767;
-    if (value < -32768)
-        value = -32768;
-    return static_cast<std::int16_t>(value);
+    return static_cast<std::int16_t>(readLeadingNumber(text, settingValueRules).value);
 }
 
 std::string decimalText(std::int16_t value) {

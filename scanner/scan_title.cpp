@@ -1,5 +1,6 @@
 #include "scanner/scan_title.h"
 
+#include "common/text_rules.h"
 #include "params/parameter_set.h"
 
 namespace beacons {
@@ -11,13 +12,6 @@ constexpr int scanLength_s = 940;
 constexpr int bandLength_s = 190;
 constexpr int slotLength_s = 10;
 
-std::string_view withoutBlanks(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
 
 }  // namespace
 
@@ -28,7 +22,7 @@ std::string scanProgressTitle(std::size_t band, std::size_t beacon, std::string_
     std::string title = "beacons: band " + std::to_string(band + 1) + "/" +
                         std::to_string(bandCount) + " beacon " + std::to_string(beacon + 1) + "/" +
                         std::to_string(beaconCount);
-    const std::string_view call = withoutBlanks(callsign);
+    const std::string_view call = trimBlanks(callsign);
     if (!call.empty())
         title += " (" + std::string(call) + ")";
     return title + " - " + std::to_string(left_min) + " min left";
