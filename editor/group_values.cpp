@@ -3,12 +3,11 @@
 #include <array>
 
 #include "common/number_text.h"
+#include "params/settings.h"
 
 namespace beacons {
 
 namespace {
-
-constexpr std::array<std::string_view, 4> filterTexts = {"050", "100", "200", "600"};
 
 }  // namespace
 
@@ -21,15 +20,12 @@ std::string decimalText(std::int16_t value) {
 }
 
 std::int16_t filterValue(std::string_view text) {
-    for (std::size_t i = 0; i < filterTexts.size(); ++i)
-        if (text == filterTexts[i])
-            return static_cast<std::int16_t>(i + 1);
-    return 0;
+    return static_cast<std::int16_t>(filterWidthItem(text));
 }
 
 std::string filterText(std::int16_t value, const std::string& current) {
-    if (value >= 1 && value <= static_cast<int>(filterTexts.size()))
-        return std::string(filterTexts[static_cast<std::size_t>(value - 1)]);
+    if (value >= 1 && value <= static_cast<int>(filterWidthCount))
+        return std::string(filterWidthText(static_cast<std::size_t>(value)));
     return current;
 }
 

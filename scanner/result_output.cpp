@@ -8,22 +8,6 @@ namespace beacons {
 
 namespace {
 
-struct Destinations {
-    bool printer = false;
-    bool file = false;
-};
-
-// Exact text comparison: " 3" or "3 " is none of the choices.
-Destinations destinationsFor(const std::string& outputChoice) {
-    if (outputChoice == "2" || outputChoice == "3")
-        return {true, false};
-    if (outputChoice == "4" || outputChoice == "5")
-        return {false, true};
-    if (outputChoice == "6" || outputChoice == "7")
-        return {true, true};
-    return {};
-}
-
 const std::string printerName = "the printer (LPT1)";
 const std::string fileName(resultFilePath);
 
@@ -67,10 +51,6 @@ Status writeResultFile(const ResultTable& table, std::size_t entryCount, const D
 
 }  // namespace
 
-bool choicePrints(const std::string& outputChoice) {
-    return destinationsFor(outputChoice).printer;
-}
-
 std::size_t measuredEntries(const ResultTable& table) {
     std::size_t n = 0;
     while (n < allEntries && !entryAt(table, n).empty())
@@ -78,9 +58,8 @@ std::size_t measuredEntries(const ResultTable& table) {
     return n;
 }
 
-Status outputResults(const ResultTable& table, const std::string& outputChoice, Printer& printer,
+Status outputResults(const ResultTable& table, OutputDestinations to, Printer& printer,
                      const Drives& drives, std::size_t entryCount) {
-    const Destinations to = destinationsFor(outputChoice);
     entryCount = std::min(entryCount, allEntries);
     // Each output runs whatever became of the other; both failures are told.
     Status printed = to.printer ? printEntries(table, entryCount, printer) : Status::success();
