@@ -1,15 +1,9 @@
 #include "editor/group_values.h"
 
-#include <array>
-
 #include "common/number_text.h"
 #include "params/settings.h"
 
 namespace beacons {
-
-namespace {
-
-}  // namespace
 
 std::int16_t numericValue(std::string_view text) {
     return static_cast<std::int16_t>(readLeadingNumber(text, settingValueRules).value);

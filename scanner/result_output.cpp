@@ -28,7 +28,7 @@ const std::string& entryAt(const ResultTable& table, std::size_t n) {
 Status printEntries(const ResultTable& table, std::size_t entryCount, Printer& printer) {
     Status status = Status::success();
     for (std::size_t n = 0; n < entryCount && status; ++n)
-        status = printer.print(entryAt(table, n) + "\r\n");
+        status = printer.print(printedLine(entryAt(table, n)));
     Status finished = printer.finish();
     if (!status)
         return printerFailure(status);
@@ -43,7 +43,7 @@ Status writeResultFile(const ResultTable& table, std::size_t entryCount, const D
         return fileFailure(path.message());
     std::string bytes;
     for (std::size_t n = 0; n < entryCount; ++n)
-        bytes += "\"" + entryAt(table, n) + "\"\r\n";
+        bytes += resultFileLine(entryAt(table, n));
     if (Status written = writeFileAtomically(*path, bytes); !written)
         return fileFailure(written.message());
     return Status::success();

@@ -10,12 +10,12 @@
 #include "platform/common/status.h"
 #include "platform/drives/drives.h"
 #include "platform/printer/printer.h"
+#include "results/result_line.h"
 #include "scanner/result_table.h"
 
 namespace beacons {
 
-inline constexpr std::string_view resultFilePath = "a:\\BEACON.TXT";
-inline constexpr std::size_t allEntries = bandCount * beaconCount;
+inline constexpr std::size_t allEntries = resultEntryCount;
 
 // The entries measured, in output order: a scan fills the table in that
 // order and leaves every entry it did not finish empty.

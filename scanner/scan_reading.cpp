@@ -31,11 +31,6 @@ int signalValue(const Samples& samples) {
     return std::max(0, *std::max_element(samples.begin(), samples.end()));
 }
 
-std::string twoDigits(int value) {
-    std::string digits = std::to_string(value);
-    return digits.size() == 1 ? "0" + digits : digits;
-}
-
 std::string noiseText(std::string_view noiseReply) {
     const std::string_view n = trimBlanks(clippedPart(noiseReply, replyValuePosition - 1, 2));
     return n.size() == 1 ? "0" + std::string(n) : std::string(n);
@@ -45,16 +40,8 @@ std::string frequencyField(std::string_view tuneCommand) {
     // Of a short text, "their last three" may overlap the first two.
     const std::string_view digits = clippedPart(tuneCommand, 5, 5);
     const std::string_view lastThree = digits.substr(digits.size() > 3 ? digits.size() - 3 : 0);
-    return std::string(digits.substr(0, 2)) + "." + std::string(lastThree) + " " + "MHz ";
-}
-
-std::string entryFirstPart(std::string_view callsign, std::string_view location,
-                           std::string_view frequency, std::string_view timeStamp, int signal) {
-    std::string entry;
-    entry.append(" ").append(callsign).append(" ").append(location).append(" ");
-    entry.append(frequency).append(" ").append(timeStamp).append(" ");
-    entry.append(" S-Meter S/N:").append(" ").append(twoDigits(signal)).append("/");
-    return entry;
+    return std::string(digits.substr(0, 2)) + "." + std::string(lastThree) +
+           std::string(frequencyMarker) + " ";
 }
 
 }  // namespace beacons

@@ -14,9 +14,12 @@ TEST(TextRules, TrimsOnlyTheGivenCharactersAtTheEnds) {
         const char* both;
         const char* trailing;
     } cases[] = {
-        {"  a b  ", spaceOnly, "a b", "  a b"},   {"\ta \t", spaceOnly, "\ta \t", "\ta \t"},
-        {"\ta \t", blanksAndTabs, "a", "\ta"},    {"    ", spaceOnly, "", ""},
-        {"", blanksAndTabs, "", ""},              {"x", spaceOnly, "x", "x"},
+        {"  a b  ", spaceOnly, "a b", "  a b"},
+        {"\ta \t", spaceOnly, "\ta \t", "\ta \t"},
+        {"\ta \t", blanksAndTabs, "a", "\ta"},
+        {"    ", spaceOnly, "", ""},
+        {"", blanksAndTabs, "", ""},
+        {"x", spaceOnly, "x", "x"},
         {" \n1 ", spaceOnly, "\n1", " \n1"},
     };
     for (const auto& c : cases) {

@@ -14,8 +14,8 @@ TEST(Settings, PortIsSimulationOnlyForExactlyThree) {
         bool simulation;
         const char* comName;
     } cases[] = {
-        {"1", false, "COM1"}, {"2", false, "COM2"},  {"3", true, "COM3"},   {" 3", false, "COM3"},
-        {"3 ", false, "COM3"}, {"33", false, "COM33"}, {"", false, "COM"}, {" 1 ", false, "COM1"},
+        {"1", false, "COM1"},  {"2", false, "COM2"},   {"3", true, "COM3"}, {" 3", false, "COM3"},
+        {"3 ", false, "COM3"}, {"33", false, "COM33"}, {"", false, "COM"},  {" 1 ", false, "COM1"},
     };
     for (const auto& c : cases) {
         const PortChoice port = decodePort(c.text);
@@ -29,10 +29,11 @@ TEST(Settings, OutputsAreTheBoxesOfTheExactSum) {
         const char* text;
         OutputDestinations to;
     } cases[] = {
-        {"1", {false, false}}, {"2", {true, false}},  {"3", {true, false}}, {"4", {false, true}},
-        {"5", {false, true}},  {"6", {true, true}},   {"7", {true, true}},  {"0", {false, false}},
-        {"8", {false, false}}, {" 3", {false, false}}, {"7 ", {false, false}},
-        {"", {false, false}},  {"07", {false, false}}, {"3.0", {false, false}},
+        {"1", {false, false}},  {"2", {true, false}},    {"3", {true, false}},
+        {"4", {false, true}},   {"5", {false, true}},    {"6", {true, true}},
+        {"7", {true, true}},    {"0", {false, false}},   {"8", {false, false}},
+        {" 3", {false, false}}, {"7 ", {false, false}},  {"", {false, false}},
+        {"07", {false, false}}, {"3.0", {false, false}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(decodeOutputs(c.text), c.to) << '"' << c.text << '"';
@@ -40,9 +41,9 @@ TEST(Settings, OutputsAreTheBoxesOfTheExactSum) {
 
 TEST(Settings, ClockMethodByExactText) {
     const std::pair<const char*, ClockMethod> cases[] = {
-        {"1", ClockMethod::dcf77},  {"2", ClockMethod::ownMethod}, {"3", ClockMethod::byHand},
-        {"4", ClockMethod::none},   {"0", ClockMethod::none},      {"", ClockMethod::none},
-        {" 1", ClockMethod::none},  {"2 ", ClockMethod::none},
+        {"1", ClockMethod::dcf77}, {"2", ClockMethod::ownMethod}, {"3", ClockMethod::byHand},
+        {"4", ClockMethod::none},  {"0", ClockMethod::none},      {"", ClockMethod::none},
+        {" 1", ClockMethod::none}, {"2 ", ClockMethod::none},
     };
     for (const auto& [text, method] : cases)
         EXPECT_EQ(decodeClockMethod(text), method) << '"' << text << '"';

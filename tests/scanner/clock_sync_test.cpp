@@ -22,7 +22,8 @@ class ClockStep : public ::testing::TestWithParam<ClockCase> {
 };
 
 TEST_P(ClockStep, RunsTheChosenCommandAndGoesOnQuietly) {
-    const Result<ClockStepOutcome> step = runClockStep(decodeClockMethod(GetParam().clockSync), commands, screen);
+    const Result<ClockStepOutcome> step =
+        runClockStep(decodeClockMethod(GetParam().clockSync), commands, screen);
     ASSERT_TRUE(step.ok()) << step.message();
     EXPECT_EQ(step.value(), ClockStepOutcome::Continue);
     EXPECT_EQ(commands.lines, GetParam().commandLines);

@@ -179,7 +179,8 @@ TEST_F(ResultOutput, AScanCutShortOutputsWhatItMeasured) {
         partial[n / beaconCount][n % beaconCount].clear();
     ASSERT_EQ(measuredEntries(partial), 20u);
     ASSERT_EQ(measuredEntries(table), 90u);
-    ASSERT_TRUE(outputResults(partial, decodeOutputs("7"), printer, drives, measuredEntries(partial)));
+    ASSERT_TRUE(
+        outputResults(partial, decodeOutputs("7"), printer, drives, measuredEntries(partial)));
     EXPECT_EQ(printer.printed, allLines(table, printedLine).substr(0, 20 * 65));
     EXPECT_EQ(readBytes(resultFile()), allLines(table, fileLine).substr(0, 20 * 67));
 }
