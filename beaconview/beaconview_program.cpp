@@ -30,7 +30,7 @@ Result<Source> locateSource(const Options& options, const Drives& drives) {
     Result<std::filesystem::path> path = drives.hostPath(defaultResultFile);
     if (!path)
         return Status::failure(std::string(defaultResultFile) + ": " + path.message());
-    return Source{*path, defaultResultFile};
+    return Source{*path, std::string(defaultResultFile)};
 }
 
 Result<ResultGrid> readGrid(const Source& source) {

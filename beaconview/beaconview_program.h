@@ -9,6 +9,7 @@
 #include "platform/common/environment.h"
 #include "platform/drives/drives.h"
 #include "platform/text/byte_sink.h"
+#include "results/result_line.h"
 
 namespace beacons::view {
 
@@ -26,7 +27,7 @@ struct ViewOutcome {
     std::string errorLine;  // without the program name or a line end
 };
 
-inline constexpr const char* defaultResultFile = "a:\\BEACON.TXT";
+inline constexpr std::string_view defaultResultFile = resultFilePath;
 
 ViewOutcome runBeaconview(const std::vector<std::string>& args, ViewPlatform& platform);
 

@@ -1,74 +1,10 @@
 #include "beaconview/result_file.h"
 
-#include <cctype>
 #include <vector>
 
 namespace beacons::view {
 
 namespace {
-
-constexpr std::string_view frequencyMarker = " MHz";
-constexpr std::string_view readingsMarker = "S-Meter S/N:";
-// Callsign and location as the editor stores them: 6 and 14 characters.
-constexpr std::size_t callsignWidth = 6;
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
-bool isTimeStamp(std::string_view text) {
-    if (text.size() != 8)
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool colon = i == 2 || i == 5;
-        if (colon ? text[i] != ':' : !isDigit(text[i]))
-            return false;
-    }
-    return true;
-}
-
-// Callsign and location from the text between the entry's first blank and
-// the blank before the frequency. The usual layout has the separating blank
-// at column 7; a longer callsign ends at its first blank instead.
-void splitLabel(std::string_view label, ResultEntry& entry) {
-    std::size_t cut = std::string_view::npos;
-    if (label.size() > callsignWidth && label[callsignWidth] == ' ')
-        cut = callsignWidth;
-    else
-        cut = label.find(' ');
-    if (cut == std::string_view::npos) {
-        entry.callsign = std::string(trimmed(label));
-        return;
-    }
-    entry.callsign = std::string(trimmed(label.substr(0, cut)));
-    entry.location = std::string(trimmed(label.substr(cut + 1)));
-}
-
-// S digits, "/", N: S may have any number of digits, N is what follows.
-void splitReadings(std::string_view readings, ResultEntry& entry) {
-    readings = trimmed(readings);
-    std::size_t digits = 0;
-    int value = 0;
-    while (digits < readings.size() && isDigit(readings[digits])) {
-        if (value < 100000)  // a flood of digits stays a large number, not an overflow
-            value = value * 10 + (readings[digits] - '0');
-        ++digits;
-    }
-    if (digits > 0)
-        entry.signal = value;
-    if (digits < readings.size() && readings[digits] == '/')
-        entry.noise = std::string(trimmed(readings.substr(digits + 1)));
-    else
-        entry.signal.reset();  // no "/": the figures cannot be told apart
-}
 
 std::vector<std::string_view> splitLines(std::string_view bytes) {
     std::vector<std::string_view> lines;
@@ -85,16 +21,6 @@ std::vector<std::string_view> splitLines(std::string_view bytes) {
     return lines;
 }
 
-// The entry between the line's quotes; a line cut short keeps what it has.
-std::optional<std::string_view> quotedEntry(std::string_view line) {
-    if (line.empty() || line.front() != '"')
-        return std::nullopt;
-    line.remove_prefix(1);
-    if (!line.empty() && line.back() == '"')
-        line.remove_suffix(1);
-    return line;
-}
-
 void takeLabels(ResultGrid& grid, std::size_t band, std::size_t beacon, const ResultEntry& entry) {
     BeaconLabel& label = grid.beacons[beacon];
     if (label.callsign.empty() && label.location.empty()) {
@@ -106,38 +32,6 @@ void takeLabels(ResultGrid& grid, std::size_t band, std::size_t beacon, const Re
 }
 
 }  // namespace
-
-std::optional<ResultEntry> parseResultEntry(std::string_view text) {
-    const std::size_t readingsAt = text.rfind(readingsMarker);
-    if (readingsAt == std::string_view::npos)
-        return std::nullopt;
-    const std::size_t frequencyEnd = text.substr(0, readingsAt).rfind(frequencyMarker);
-    if (frequencyEnd == std::string_view::npos)
-        return std::nullopt;
-
-    ResultEntry entry;
-    const std::string_view beforeMarker = text.substr(0, frequencyEnd);
-    const std::size_t blank = beforeMarker.rfind(' ');
-    const std::size_t frequencyStart = blank == std::string_view::npos ? 0 : blank + 1;
-    entry.frequency_MHz = std::string(beforeMarker.substr(frequencyStart));
-
-    // " " callsign " " location " " frequency: the label lies between the
-    // first blank and the one before the frequency.
-    std::string_view label = beforeMarker.substr(0, frequencyStart);
-    if (!label.empty() && label.front() == ' ')
-        label.remove_prefix(1);
-    if (!label.empty() && label.back() == ' ')
-        label.remove_suffix(1);
-    splitLabel(label, entry);
-
-    const std::size_t timeStart = frequencyEnd + frequencyMarker.size();
-    const std::string_view time = trimmed(text.substr(timeStart, readingsAt - timeStart));
-    if (isTimeStamp(time))
-        entry.timeStamp = std::string(time);
-
-    splitReadings(text.substr(readingsAt + readingsMarker.size()), entry);
-    return entry;
-}
 
 Result<ResultGrid> parseResultFile(std::string_view bytes) {
     ResultGrid grid;

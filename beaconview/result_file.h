@@ -10,29 +10,16 @@
 #include <string_view>
 
 #include "platform/common/status.h"
+#include "results/result_line.h"
 
 namespace beacons::view {
 
-inline constexpr std::size_t bandTotal = 5;
-inline constexpr std::size_t beaconTotal = 18;
-inline constexpr std::size_t entryTotal = bandTotal * beaconTotal;
+inline constexpr std::size_t bandTotal = bandCount;
+inline constexpr std::size_t beaconTotal = beaconCount;
+inline constexpr std::size_t entryTotal = resultEntryCount;
 
-// One entry taken apart. Texts are CP437 as in the file, trailing blanks
-// removed.
-struct ResultEntry {
-    std::string callsign;
-    std::string location;
-    std::string frequency_MHz;  // "14.100"
-    std::string timeStamp;      // "hh:mm:ss", empty when the entry has none
-    std::optional<int> signal;  // S; missing when the entry carries no digits
-    std::string noise;          // N as written: "05", "--" (no reply) or empty
-};
-
-// The fields of one entry (the text between the quotes), found from the
-// " MHz" and "S-Meter S/N:" markers so that callsigns and locations longer
-// than their usual widths still come apart. Nothing when the markers are not
-// there.
-std::optional<ResultEntry> parseResultEntry(std::string_view entry);
+using beacons::parseResultEntry;
+using beacons::ResultEntry;
 
 struct BeaconLabel {
     std::string callsign;

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "common/number_text.h"
+
 namespace beacons {
 
 DescriptionBlock DescriptionBlock::fromDescriptions(const std::vector<std::string>& descriptions) {
@@ -74,8 +76,7 @@ DescriptionItem DescriptionReader::readUnquoted() {
         item.text += c;
         ++position_;
     }
-    while (!item.text.empty() && item.text.back() == ' ')
-        item.text.pop_back();
+    item.text.resize(trimTrailingBlanks(item.text).size());
     return item;
 }
 
@@ -106,50 +107,20 @@ Result<std::int16_t> DescriptionReader::readNumber() {
     return number;
 }
 
-namespace {
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-}  // namespace
-
 Result<std::int16_t> numberOfItem(const DescriptionItem& item) {
     if (item.quoted)
         return Status::failure("a quoted item where a number belongs");
-    std::string_view text = item.text;
-    std::size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
-        ++at;
-    if (at == text.size())
-        return std::int16_t{0};
-
-    bool negative = false;
-    if (text[at] == '+' || text[at] == '-') {
-        negative = text[at] == '-';
-        ++at;
+    const LeadingNumber number = readLeadingNumber(item.text, descriptionNumberRules);
+    switch (number.fault) {
+        case NumberFault::none:
+        case NumberFault::empty:
+            return static_cast<std::int16_t>(number.value);
+        case NumberFault::noNumber:
+            return Status::failure("an item that is not a number where a number belongs");
+        case NumberFault::outOfRange:
+            return Status::failure("a number outside the 16-bit range");
     }
-    constexpr long limit = 40000;  // beyond any 16-bit value; stops the growth
-    long whole = 0;
-    bool anyDigit = false;
-    for (; at < text.size() && isDigit(text[at]); ++at) {
-        anyDigit = true;
-        if (whole < limit)
-            whole = whole * 10 + (text[at] - '0');
-    }
-    bool roundUp = false;
-    if (at < text.size() && text[at] == '.' && at + 1 < text.size() && isDigit(text[at + 1])) {
-        anyDigit = true;
-        roundUp = text[at + 1] >= '5';
-    }
-    if (!anyDigit)
-        return Status::failure("an item that is not a number where a number belongs");
-    long value = whole + (roundUp ? 1 : 0);
-    if (negative)
-        value = -value;
-    if (value < -32768 || value > 32767)
-        return Status::failure("a number outside the 16-bit range");
-    return static_cast<std::int16_t>(value);
+    return Status::failure("an item that is not a number where a number belongs");
 }
 
 }  // namespace beacons

@@ -45,6 +45,9 @@ struct DescriptionItem {
 // Reads the stream of items of a description block. Commas and line ends
 // separate items alike; the reader never goes past the 0x1A byte or the end
 // of the bytes, whichever comes first.
+// Not the parameter file's reader: here a CR ends a quoted item, anything
+// after its closing quote up to the separator is a comment, and an unquoted
+// item keeps tabs and LFs but loses its trailing blanks.
 class DescriptionReader {
   public:
     // The bytes must outlive the reader.

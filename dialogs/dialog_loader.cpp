@@ -2,18 +2,14 @@
 
 #include <string_view>
 
+#include "common/text_rules.h"
+
 namespace beacons {
 
 namespace {
 
 LoadResult damaged(const Status& status) {
     return LoadResult{.outcome = LoadOutcome::damaged, .message = status.message()};
-}
-
-std::string withoutTrailingBlanks(std::string text) {
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
 }
 
 // Reads the listed numbers in order; the first failure stops.
@@ -63,7 +59,7 @@ LoadResult DialogLoader::loadDialog(DescriptionReader& reader, std::int16_t& pos
             return damaged(keyword.status());
         if (keyword->empty())
             return LoadResult{};
-        LoadResult control = readControl(reader, withoutTrailingBlanks(*keyword));
+        LoadResult control = readControl(reader, std::string(trimTrailingBlanks(*keyword)));
         if (!control.ok())
             return control;
     }

@@ -1,41 +1,12 @@
 #include "editor/group_values.h"
 
-#include <array>
+#include "common/number_text.h"
+#include "params/settings.h"
 
 namespace beacons {
 
-namespace {
-
-constexpr std::array<std::string_view, 4> filterTexts = {"050", "100", "200", "600"};
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-}  // namespace
-
 std::int16_t numericValue(std::string_view text) {
-    std::size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n'))
-        ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        negative = text[at] == '-';
-        ++at;
-    }
-    constexpr long cap = 40000;  // past both ends of the 16-bit range
-    long whole = 0;
-    for (; at < text.size() && isDigit(text[at]); ++at)
-        if (whole < cap)
-            whole = whole * 10 + (text[at] - '0');
-    if (at + 1 < text.size() && text[at] == '.' && isDigit(text[at + 1]) && text[at + 1] >= '5')
-        ++whole;
-    long value = negative ? -whole : whole;
-    if (value > 32767)
-        value = 32767;
-    if (value < -32768)
-        value = -32768;
-    return static_cast<std::int16_t>(value);
+    return static_cast<std::int16_t>(readLeadingNumber(text, settingValueRules).value);
 }
 
 std::string decimalText(std::int16_t value) {
@@ -43,15 +14,12 @@ std::string decimalText(std::int16_t value) {
 }
 
 std::int16_t filterValue(std::string_view text) {
-    for (std::size_t i = 0; i < filterTexts.size(); ++i)
-        if (text == filterTexts[i])
-            return static_cast<std::int16_t>(i + 1);
-    return 0;
+    return static_cast<std::int16_t>(filterWidthItem(text));
 }
 
 std::string filterText(std::int16_t value, const std::string& current) {
-    if (value >= 1 && value <= static_cast<int>(filterTexts.size()))
-        return std::string(filterTexts[static_cast<std::size_t>(value - 1)]);
+    if (value >= 1 && value <= static_cast<int>(filterWidthCount))
+        return std::string(filterWidthText(static_cast<std::size_t>(value)));
     return current;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The transceiver dialog shows settings 1 to 5 as four radio groups and one
 // check group; these turn the setting texts into the groups' values and back.
-// Settings 6 to 10 are never touched.
+// Settings 6 to 10 are never touched. The groups take the texts by their
+// numbers, unlike the scanner, which acts on exact texts (params/settings.h);
+// only the filter items are exact texts, from the same table.
 
 #include <cstdint>
 #include <string>

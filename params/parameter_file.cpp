@@ -18,6 +18,9 @@ constexpr char endOfFile = '\x1A';
 
 // Walks the bytes item by item. Every item consumes at least one byte, so a
 // parse is one pass over at most the whole input.
+// Not the dialog descriptions' reader (DescriptionReader): here a quoted item
+// may span a CR, only blanks, tabs and LFs may follow its closing quote, and an
+// unquoted one drops LFs and tabs and keeps its trailing blanks.
 class ItemReader {
   public:
     explicit ItemReader(std::string_view bytes) : bytes_(bytes) {}

@@ -19,15 +19,21 @@ ClockStepOutcome setClockOwnMethod(TextScreen& screen) {
     return ClockStepOutcome::ProgramEnds;
 }
 
-Result<ClockStepOutcome> runClockStep(const std::string& clockSync, CommandProcessor& commands,
+Result<ClockStepOutcome> runClockStep(ClockMethod method, CommandProcessor& commands,
                                       TextScreen& screen) {
     Status ran = Status::success();
-    if (clockSync == "1")
-        ran = setClockFromDcf77(commands);
-    else if (clockSync == "2")
-        return setClockOwnMethod(screen);
-    else if (clockSync == "3")
-        ran = setClockByHand(commands);
+    switch (method) {
+        case ClockMethod::dcf77:
+            ran = setClockFromDcf77(commands);
+            break;
+        case ClockMethod::ownMethod:
+            return setClockOwnMethod(screen);
+        case ClockMethod::byHand:
+            ran = setClockByHand(commands);
+            break;
+        case ClockMethod::none:
+            break;
+    }
     if (!ran)
         return ran;
     return ClockStepOutcome::Continue;

@@ -1,12 +1,12 @@
 #pragma once
-// The clock step before the scan, chosen by the clockSync text: "1" runs the
-// DCF77 receiver program, "2" the own method (which the scanner does not
-// have, so the program ends), "3" lets the user type the time. Any other
-// text, blanks included, sets no clock.
+// The clock step before the scan, chosen by the clockSync setting: DCF77 runs
+// the receiver program, the own method (which the scanner does not have)
+// ends the program, by hand lets the user type the time; none sets no clock.
 
 #include <string>
 #include <string_view>
 
+#include "params/settings.h"
 #include "platform/command/command_processor.h"
 #include "platform/common/status.h"
 #include "platform/text/text_screen.h"
@@ -29,7 +29,7 @@ Status setClockFromDcf77(CommandProcessor& commands);
 Status setClockByHand(CommandProcessor& commands);
 ClockStepOutcome setClockOwnMethod(TextScreen& screen);
 
-Result<ClockStepOutcome> runClockStep(const std::string& clockSync, CommandProcessor& commands,
+Result<ClockStepOutcome> runClockStep(ClockMethod method, CommandProcessor& commands,
                                       TextScreen& screen);
 
 }  // namespace beacons

@@ -97,7 +97,7 @@ Result<IdentifyOutcome> identifyTransceiver(const TransceiverCommands& commands,
                                             const std::string& serialPort, SerialLink& link,
                                             TextScreen& screen, Clock& clock) {
     std::string reply(expectedReply);
-    if (serialPort != "3") {
+    if (!decodePort(serialPort).simulation) {
         if (auto opened = link.openLink(commands.portSpec, SerialDirection::BothWays); !opened.ok())
             return opened;
         auto exchanged = exchange(commands, link, clock);

@@ -8,22 +8,6 @@ namespace beacons {
 
 namespace {
 
-struct Destinations {
-    bool printer = false;
-    bool file = false;
-};
-
-// Exact text comparison: " 3" or "3 " is none of the choices.
-Destinations destinationsFor(const std::string& outputChoice) {
-    if (outputChoice == "2" || outputChoice == "3")
-        return {true, false};
-    if (outputChoice == "4" || outputChoice == "5")
-        return {false, true};
-    if (outputChoice == "6" || outputChoice == "7")
-        return {true, true};
-    return {};
-}
-
 const std::string printerName = "the printer (LPT1)";
 const std::string fileName(resultFilePath);
 
@@ -44,7 +28,7 @@ const std::string& entryAt(const ResultTable& table, std::size_t n) {
 Status printEntries(const ResultTable& table, std::size_t entryCount, Printer& printer) {
     Status status = Status::success();
     for (std::size_t n = 0; n < entryCount && status; ++n)
-        status = printer.print(entryAt(table, n) + "\r\n");
+        status = printer.print(printedLine(entryAt(table, n)));
     Status finished = printer.finish();
     if (!status)
         return printerFailure(status);
@@ -59,17 +43,13 @@ Status writeResultFile(const ResultTable& table, std::size_t entryCount, const D
         return fileFailure(path.message());
     std::string bytes;
     for (std::size_t n = 0; n < entryCount; ++n)
-        bytes += "\"" + entryAt(table, n) + "\"\r\n";
+        bytes += resultFileLine(entryAt(table, n));
     if (Status written = writeFileAtomically(*path, bytes); !written)
         return fileFailure(written.message());
     return Status::success();
 }
 
 }  // namespace
-
-bool choicePrints(const std::string& outputChoice) {
-    return destinationsFor(outputChoice).printer;
-}
 
 std::size_t measuredEntries(const ResultTable& table) {
     std::size_t n = 0;
@@ -78,9 +58,8 @@ std::size_t measuredEntries(const ResultTable& table) {
     return n;
 }
 
-Status outputResults(const ResultTable& table, const std::string& outputChoice, Printer& printer,
+Status outputResults(const ResultTable& table, OutputDestinations to, Printer& printer,
                      const Drives& drives, std::size_t entryCount) {
-    const Destinations to = destinationsFor(outputChoice);
     entryCount = std::min(entryCount, allEntries);
     // Each output runs whatever became of the other; both failures are told.
     Status printed = to.printer ? printEntries(table, entryCount, printer) : Status::success();

@@ -1,26 +1,21 @@
 #pragma once
 // The output stage: the result table to the printer and/or a:\BEACON.TXT,
-// chosen by the outputChoice text, the sum of the editor's boxes (screen
-// only 1, hardcopy 2, ASCII-file 4): "2" and "3" print, "4" and "5" write
-// the file, "6" and "7" do both; every other text, blanks included, outputs
-// nothing beyond the screen.
+// as the outputChoice setting decodes (params/settings.h).
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "params/settings.h"
 #include "platform/common/status.h"
 #include "platform/drives/drives.h"
 #include "platform/printer/printer.h"
+#include "results/result_line.h"
 #include "scanner/result_table.h"
 
 namespace beacons {
 
-inline constexpr std::string_view resultFilePath = "a:\\BEACON.TXT";
-inline constexpr std::size_t allEntries = bandCount * beaconCount;
-
-// Whether the choice includes the printed result.
-bool choicePrints(const std::string& outputChoice);
+inline constexpr std::size_t allEntries = resultEntryCount;
 
 // The entries measured, in output order: a scan fills the table in that
 // order and leaves every entry it did not finish empty.
@@ -30,7 +25,7 @@ std::size_t measuredEntries(const ResultTable& table);
 // band. The file is written whole or not at all (an older one stays until
 // the new one is complete); a failing printer never costs the file, nor a
 // failing file the printout. Failures name the printer or the file.
-Status outputResults(const ResultTable& table, const std::string& outputChoice, Printer& printer,
+Status outputResults(const ResultTable& table, OutputDestinations to, Printer& printer,
                      const Drives& drives, std::size_t entryCount = allEntries);
 
 }  // namespace beacons

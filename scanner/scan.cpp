@@ -8,13 +8,12 @@
 #include "platform/clock/waits.h"
 #include "scanner/scan_reading.h"
 #include "scanner/scan_title.h"
+#include "scanner/timetable.h"
 
 namespace beacons {
 
 namespace {
 
-constexpr int cycleSeconds = 180;
-constexpr int slotSeconds = 10;
 constexpr double settleSeconds = 3.0;
 constexpr double sampleSpacing_s = 0.1;
 constexpr double noiseDelaySeconds = 4.0;
@@ -75,13 +74,13 @@ Status waitForCycleStart(Scan& scan) {
     for (;;) {
         if (const std::string reason = stopReason(scan); !reason.empty())
             return stoppedBy(reason);
-        if (wholeSecondsOfDay(clock) % cycleSeconds == 0)
+        if (wholeSecondsOfDay(clock) % cycle_s == 0)
             return Status::success();
         const double mono_s = clock.monotonic_s();
         const double tod_s = clock.timeOfDay_s();
         const long whole = static_cast<long>(std::floor(tod_s));
-        long toGo = cycleSeconds - whole % cycleSeconds;
-        if (toGo == cycleSeconds)
+        long toGo = cycle_s - whole % cycle_s;
+        if (toGo == cycle_s)
             toGo = 0;  // the cycle started just after the test above
         if (toGo != shown) {
             showCountdown(screen, toGo);
@@ -94,7 +93,8 @@ Status waitForCycleStart(Scan& scan) {
 }
 
 void showSuccessMessage(TextScreen& screen) {
-    screen.write(" synchronization successful. Scan will take 16 minutes from now ");
+    screen.write(" synchronization successful. Scan will take " + std::to_string(scan_min) +
+                 " minutes from now ");
     screen.endLine();
     screen.endLine();
     screen.flush();
@@ -136,7 +136,7 @@ Result<std::string> readSignal(Scan& scan) {
 double noiseGiveUpTarget(Clock& clock) {
     const double mono_s = clock.monotonic_s();
     const double tod_s = clock.timeOfDay_s();
-    const double nextBoundary_s = (std::floor(tod_s / slotSeconds) + 1) * slotSeconds;
+    const double nextBoundary_s = (std::floor(tod_s / slot_s) + 1) * slot_s;
     return mono_s + (nextBoundary_s - tod_s) - noiseGiveUpBeforeBoundary_s;
 }
 
@@ -183,7 +183,7 @@ Status runSlot(Scan& scan, std::size_t band, std::size_t beacon, std::string& ta
     scan.screen.setTitle(scanProgressTitle(band, beacon, scan.params.callsign[beacon]));
     if (beacon == 0) {
         if (band > 0)
-            waitFromWholeSecondMark(scan.clock, slotSeconds, Elapsed::AtLeast);
+            waitFromWholeSecondMark(scan.clock, bandPause_s, Elapsed::AtLeast);
         if (!scan.simulate) {
             if (Status s = tune(scan, band); !s)
                 return s;
@@ -221,7 +221,7 @@ Status runSlot(Scan& scan, std::size_t band, std::size_t beacon, std::string& ta
 
     // A slot that overran the boundary by a second or more ends at the next
     // one: later slots stay late, nothing catches up.
-    waitForBoundary(scan.clock, slotSeconds);
+    waitForBoundary(scan.clock, slot_s);
     return Status::success();
 }
 

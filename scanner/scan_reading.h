@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "results/result_line.h"
+
 namespace beacons {
 
 inline constexpr int sampleCount = 10;
@@ -25,9 +27,6 @@ Samples cutSamples(std::string_view replyText);
 // The largest sample when it is above 0, otherwise 0.
 int signalValue(const Samples& samples);
 
-// Decimal digits, with a "0" in front of a single digit ("00" to "99").
-std::string twoDigits(int value);
-
 // Characters 5 and 6 of the reply, blanks removed at both ends, "0" put in
 // front of a single character left.
 std::string noiseText(std::string_view noiseReply);
@@ -35,9 +34,5 @@ std::string noiseText(std::string_view noiseReply);
 // Characters 6 to 10 of the tuning command (fewer when it is short): their
 // first two, ".", their last three, then " " and "MHz ".
 std::string frequencyField(std::string_view tuneCommand);
-
-// The entry up to and including "/": the noise text is appended later.
-std::string entryFirstPart(std::string_view callsign, std::string_view location,
-                           std::string_view frequency, std::string_view timeStamp, int signal);
 
 }  // namespace beacons

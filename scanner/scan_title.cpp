@@ -1,34 +1,18 @@
 #include "scanner/scan_title.h"
 
+#include "common/text_rules.h"
 #include "params/parameter_set.h"
+#include "scanner/timetable.h"
 
 namespace beacons {
 
-namespace {
-
-// The timetable: 18 slots of 10 s per band, 10 s more between bands.
-constexpr int scanLength_s = 940;
-constexpr int bandLength_s = 190;
-constexpr int slotLength_s = 10;
-
-std::string_view withoutBlanks(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
-}  // namespace
-
 std::string scanProgressTitle(std::size_t band, std::size_t beacon, std::string_view callsign) {
-    const int left_s = scanLength_s - bandLength_s * static_cast<int>(band) -
-                       slotLength_s * static_cast<int>(beacon);
+    const int left_s = scan_s - band_s * static_cast<int>(band) - slot_s * static_cast<int>(beacon);
     const int left_min = (left_s + 59) / 60;
     std::string title = "beacons: band " + std::to_string(band + 1) + "/" +
                         std::to_string(bandCount) + " beacon " + std::to_string(beacon + 1) + "/" +
                         std::to_string(beaconCount);
-    const std::string_view call = withoutBlanks(callsign);
+    const std::string_view call = trimBlanks(callsign);
     if (!call.empty())
         title += " (" + std::string(call) + ")";
     return title + " - " + std::to_string(left_min) + " min left";

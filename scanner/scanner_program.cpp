@@ -25,6 +25,7 @@ ScannerOutcome runScanner(ScannerPlatform& platform) {
     if (ParameterFileRead read = readParameterFile(platform.drives, params); !read.ok())
         return failed(read.status());
     const TransceiverCommands commands = buildTransceiverCommands(params);
+    const DecodedSettings settings = decodeSettings(params);
 
     SerialLink link(platform.serialPorts);
     Result<IdentifyOutcome> identified = identifyTransceiver(
@@ -35,18 +36,17 @@ ScannerOutcome runScanner(ScannerPlatform& platform) {
         return {ScannerExit::TransceiverRefused, {}};
 
     Result<ClockStepOutcome> clockStep =
-        runClockStep(params.setting(Setting::clockSync), platform.commands, platform.screen);
+        runClockStep(settings.clock, platform.commands, platform.screen);
     if (!clockStep)
         return failed(clockStep.status());
     if (*clockStep == ClockStepOutcome::ProgramEnds)
         return {ScannerExit::OwnClockMethod, {}};
 
-    const std::string& outputChoice = params.setting(Setting::outputChoice);
     ScanOptions options;
     options.stop = platform.stop;
     // A printer that cannot work is told now, not after 16 minutes; the scan
     // runs all the same and the file is still written.
-    if (choicePrints(outputChoice)) {
+    if (settings.outputs.printer) {
         if (Status ready = platform.printer.check(); !ready)
             options.notice = ("Warning: " + ready.message() + ". The printout will fail.")
                                  .substr(0, noticeLimit_chars);
@@ -60,7 +60,7 @@ ScannerOutcome runScanner(ScannerPlatform& platform) {
     if (!scanned && measured == 0)
         return failed(scanned);
     const Status output =
-        outputResults(table, outputChoice, platform.printer, platform.drives, measured);
+        outputResults(table, settings.outputs, platform.printer, platform.drives, measured);
     if (!scanned) {
         std::string line = scanned.message() + " (" + std::to_string(measured) + " of " +
                            std::to_string(allEntries) + " entries measured)";

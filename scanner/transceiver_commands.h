@@ -5,10 +5,13 @@
 #include <string>
 
 #include "params/parameter_set.h"
+#include "params/settings.h"
 
 namespace beacons {
 
 struct TransceiverCommands {
+    // Only the name before the colon is read (SerialLink::openLink): the
+    // serial driver sets the line itself, so the rest is a record of it.
     std::string portSpec;                              // "COM1:9600,N,8,1,DS,CS,CD"
     std::string antennaCommand;                        // "AN1;"
     std::string filterCommand;                         // "FW0005;"
@@ -16,8 +19,5 @@ struct TransceiverCommands {
 };
 
 TransceiverCommands buildTransceiverCommands(const ParameterSet& params);
-
-// Simulation is chosen by the serial-port text exactly "3", untrimmed.
-bool isSimulation(const ParameterSet& params);
 
 }  // namespace beacons

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <utility>
 
+#include "common/text_rules.h"
+
 namespace beacons::audio {
 namespace {
 
@@ -29,10 +31,7 @@ std::string_view morseCode(char character) {
 }
 
 std::vector<KeyDown> beaconKeying(std::string_view callsign) {
-    while (!callsign.empty() && callsign.front() == ' ')
-        callsign.remove_prefix(1);
-    while (!callsign.empty() && callsign.back() == ' ')
-        callsign.remove_suffix(1);
+    callsign = trimBlanks(callsign);
 
     std::vector<KeyDown> keying;
     double time_s = 0.0;

@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text_rules.h"
+
 namespace beacons {
 
-inline constexpr std::string_view kBlanks = " \t";
+inline constexpr std::string_view kBlanks = blanksAndTabs;
 
-std::string_view trimBlanks(std::string_view text);
 std::vector<std::string> splitWords(std::string_view text);
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace beacons

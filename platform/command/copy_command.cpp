@@ -48,7 +48,7 @@ Status DosCommandProcessor::copyCommand(const Arguments& arguments) {
     }
     const std::string& source = arguments.words.front();
     const std::string destination(
-        trimBlanks(std::string_view(arguments.rest).substr(source.size())));
+        trimBlanks(std::string_view(arguments.rest).substr(source.size()), kBlanks));
     auto fail = [this](std::string_view message) {
         say(message);
         say(kNoneCopied);

@@ -16,7 +16,7 @@ namespace {
 // Reads one to two digits; nothing when there are none or more.
 std::optional<int> takeNumber(std::string_view& text) {
     std::size_t digits = 0;
-    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
+    while (digits < text.size() && isDigit(text[digits]))
         ++digits;
     if (digits == 0 || digits > 2)
         return std::nullopt;
@@ -89,7 +89,7 @@ Status DosCommandProcessor::timeCommand(const Arguments& arguments) {
             if (!entry)
                 return Status::success();
         }
-        std::string_view typed = trimBlanks(*entry);
+        std::string_view typed = trimBlanks(*entry, kBlanks);
         if (typed.empty())
             return Status::success();
         if (auto seconds = parseTimeEntry(typed)) {

@@ -7,17 +7,14 @@
 #include <system_error>
 #include <vector>
 
+#include "common/text_rules.h"
+
 namespace beacons {
 namespace fs = std::filesystem;
 namespace {
 
 char upper(char c) {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return upper(x) == upper(y); });
 }
 
 bool endsWithExe(std::string_view name) {

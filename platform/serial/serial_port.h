@@ -15,6 +15,8 @@
 
 namespace beacons {
 
+// How the caller means to use the port. The host driver opens every port both
+// ways and ignores it; the fakes record it, so tests see the intent.
 enum class SerialDirection { SendOnly, BothWays };
 
 class SerialChannel {

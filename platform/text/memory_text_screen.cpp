@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "common/text_rules.h"
+
 namespace beacons {
 namespace {
 
-std::string trimRight(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
+std::string trimRight(const std::string& text) {
+    return std::string(trimTrailingBlanks(text));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -125,12 +126,17 @@ std::vector<std::string> answeredReadings(const std::vector<LogLine>& log) {
     return readings;
 }
 
-// The readings of each entry of A:\BEACON.TXT: the five characters before
-// the closing quote.
+// The readings "S/N" of each entry of A:\BEACON.TXT, as the entry writes
+// them; a line that is no entry stands as it is.
 std::vector<std::string> fileReadings(const fs::path& path) {
     std::vector<std::string> readings;
-    for (const std::string& line : splitLines(readBytes(path), "\r\n"))
-        readings.push_back(line.size() >= 6 ? line.substr(line.size() - 6, 5) : line);
+    for (const std::string& line : splitLines(readBytes(path), "\r\n")) {
+        const std::optional<std::string_view> quoted = quotedEntry(line);
+        const std::optional<ResultEntry> entry =
+            quoted ? parseResultEntry(*quoted) : std::optional<ResultEntry>();
+        readings.push_back(entry && entry->signal ? twoDigits(*entry->signal) + "/" + entry->noise
+                                                  : line);
+    }
     return readings;
 }
 

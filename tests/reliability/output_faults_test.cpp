@@ -28,8 +28,8 @@ constexpr const char* fakedStart = "2026-12-22 11:59:57";
 constexpr int speedUp = 100;
 constexpr int hangLimit_ms = 90000;
 constexpr int slotCount = 90;
-constexpr std::size_t printedLine_bytes = 65;  // entry + CR LF
-constexpr std::size_t fileLine_bytes = 67;     // quoted entry + CR LF
+const std::size_t printedLine_bytes = printedLine(std::string(resultEntry_chars, ' ')).size();
+const std::size_t fileLine_bytes = resultFileLine(std::string(resultEntry_chars, ' ')).size();
 
 enum class Drive { Normal, DevFull, UnderProc };
 enum class Lpt1 { File, FailingCommand, MissingDevice, Discard };  // Discard: /dev/null
@@ -75,6 +75,11 @@ int wholeEntries(const std::string& text, bool quoted) {
         EXPECT_EQ(line.size(), (quoted ? fileLine_bytes : printedLine_bytes) - 2) << line;
         EXPECT_EQ(line.rfind(quoted ? "\" DL" : " DL", 0), 0u) << line;
         EXPECT_NE(line.find("S-Meter S/N: 15/05"), std::string::npos) << line;
+        const std::optional<std::string_view> entry =
+            quoted ? quotedEntry(line) : std::optional<std::string_view>(line);
+        const std::optional<ResultEntry> fields =
+            entry ? parseResultEntry(*entry) : std::optional<ResultEntry>();
+        EXPECT_TRUE(fields && fields->signal == 15 && fields->noise == "05") << line;
         ++whole;
     }
     return whole;

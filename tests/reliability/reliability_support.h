@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "results/result_line.h"
 #include "tests/support/temp_files.h"
 
 namespace beacons::reliability {

@@ -62,7 +62,6 @@ class ScanRun {
         const char* frequencies[] = {"12345678", "20000000", "21150000", "24930000", "28200000"};
         for (std::size_t b = 0; b < bandCount; ++b) {
             params.frequency[b] = frequencies[b];
-            commands.tuneCommand[b] = "FA000" + params.frequency[b] + ";";
         }
         for (std::size_t k = 0; k < beaconCount; ++k) {
             char call[8], place[16];
@@ -72,7 +71,7 @@ class ScanRun {
             params.location[k] = k == 0 ? "TOWN          " : place;
         }
         params.setting(Setting::serialPort) = serialPort;
-        commands.portSpec = "COM" + serialPort + ":9600,N,8,1,DS,CS,CD";
+        commands = buildTransceiverCommands(params);
     }
 
     // Runs the scan with the transceiver answering slot j as script(j).

@@ -22,7 +22,8 @@ class ClockStep : public ::testing::TestWithParam<ClockCase> {
 };
 
 TEST_P(ClockStep, RunsTheChosenCommandAndGoesOnQuietly) {
-    const Result<ClockStepOutcome> step = runClockStep(GetParam().clockSync, commands, screen);
+    const Result<ClockStepOutcome> step =
+        runClockStep(decodeClockMethod(GetParam().clockSync), commands, screen);
     ASSERT_TRUE(step.ok()) << step.message();
     EXPECT_EQ(step.value(), ClockStepOutcome::Continue);
     EXPECT_EQ(commands.lines, GetParam().commandLines);
@@ -43,7 +44,7 @@ TEST(ClockStepOwnMethod, ShowsTheMessageAtRow8AndEndsTheProgram) {
     MemoryTextScreen screen;
     screen.write("identification message");
 
-    const Result<ClockStepOutcome> step = runClockStep("2", commands, screen);
+    const Result<ClockStepOutcome> step = runClockStep(decodeClockMethod("2"), commands, screen);
     ASSERT_TRUE(step.ok());
     EXPECT_EQ(step.value(), ClockStepOutcome::ProgramEnds);
     EXPECT_TRUE(commands.lines.empty());
@@ -58,7 +59,7 @@ TEST(ClockStepFailure, CommandProcessorThatCannotWorkIsAFailure) {
     commands.failure = "cannot start C:\\DCF.EXE: out of memory";
     MemoryTextScreen screen;
 
-    const Result<ClockStepOutcome> step = runClockStep("1", commands, screen);
+    const Result<ClockStepOutcome> step = runClockStep(decodeClockMethod("1"), commands, screen);
     ASSERT_FALSE(step.ok());
     EXPECT_EQ(step.message(), commands.failure);
 }

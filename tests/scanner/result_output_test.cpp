@@ -65,7 +65,7 @@ class ResultOutput : public ::testing::Test {
 
 TEST_F(ResultOutput, WorkedExampleLines) {
     ASSERT_EQ(exampleEntry.size(), 63u);
-    ASSERT_TRUE(outputResults(table, "7", printer, drives));
+    ASSERT_TRUE(outputResults(table, decodeOutputs("7"), printer, drives));
     EXPECT_EQ(printer.printed.substr(0, 65), exampleEntry + "\r\n");
     const std::string file = readBytes(resultFile());
     EXPECT_EQ(file.substr(0, 67), "\"" + exampleEntry + "\"\r\n");
@@ -74,7 +74,7 @@ TEST_F(ResultOutput, WorkedExampleLines) {
 }
 
 TEST_F(ResultOutput, PrintoutIsNinetyLinesBandByBand) {
-    ASSERT_TRUE(outputResults(table, "3", printer, drives));
+    ASSERT_TRUE(outputResults(table, decodeOutputs("3"), printer, drives));
     EXPECT_EQ(printer.printed, allLines(table, printedLine));
     EXPECT_EQ(printer.printCount, 90);
     EXPECT_EQ(printer.finishCount, 1);
@@ -83,7 +83,7 @@ TEST_F(ResultOutput, PrintoutIsNinetyLinesBandByBand) {
 
 TEST_F(ResultOutput, FileReplacesAnOlderLongerOne) {
     writeBytes(resultFile(), std::string(20000, 'o'));
-    ASSERT_TRUE(outputResults(table, "5", printer, drives));
+    ASSERT_TRUE(outputResults(table, decodeOutputs("5"), printer, drives));
     EXPECT_EQ(readBytes(resultFile()), allLines(table, fileLine));
     EXPECT_EQ(printer.printCount, 0);
     EXPECT_EQ(printer.finishCount, 0);
@@ -93,7 +93,7 @@ TEST_F(ResultOutput, BothGetTheSameEntriesAndTheFileAppearsWhole) {
     writeBytes(resultFile(), "older\r\n");
     std::vector<std::string> fileAtPrint;
     printer.beforePrint = [&](int) { fileAtPrint.push_back(readBytes(resultFile())); };
-    ASSERT_TRUE(outputResults(table, "7", printer, drives));
+    ASSERT_TRUE(outputResults(table, decodeOutputs("7"), printer, drives));
     EXPECT_EQ(printer.printed, allLines(table, printedLine));
     EXPECT_EQ(readBytes(resultFile()), allLines(table, fileLine));
     EXPECT_EQ(printer.finishCount, 1);
@@ -113,11 +113,11 @@ TEST_F(ResultOutput, EveryBoxSumDoesWhatItsBoxesSay) {
         SCOPED_TRACE(c.choice);
         std::filesystem::remove(resultFile());
         printer = testing::FakePrinter{};
-        ASSERT_TRUE(outputResults(table, c.choice, printer, drives));
+        ASSERT_TRUE(outputResults(table, decodeOutputs(c.choice), printer, drives));
         EXPECT_EQ(printer.printed, c.prints ? allLines(table, printedLine) : "");
         EXPECT_EQ(readBytes(resultFile()), c.files ? allLines(table, fileLine) : "");
         EXPECT_EQ(resultFileExists(), c.files);
-        EXPECT_EQ(choicePrints(c.choice), c.prints);
+        EXPECT_EQ(decodeOutputs(c.choice).printer, c.prints);
     }
 }
 
@@ -126,8 +126,8 @@ class ResultOutputNothing : public ResultOutput,
 
 TEST_P(ResultOutputNothing, NeitherPrinterNorDriveA) {
     const Drives noDriveA{{}};  // would fail if anything touched A:
-    EXPECT_TRUE(outputResults(table, GetParam(), printer, noDriveA));
-    EXPECT_TRUE(outputResults(table, GetParam(), printer, drives));
+    EXPECT_TRUE(outputResults(table, decodeOutputs(GetParam()), printer, noDriveA));
+    EXPECT_TRUE(outputResults(table, decodeOutputs(GetParam()), printer, drives));
     EXPECT_EQ(printer.printCount, 0);
     EXPECT_EQ(printer.finishCount, 0);
     EXPECT_TRUE(std::filesystem::is_empty(driveA.path()));
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Choices, ResultOutputNothing,
 
 TEST_F(ResultOutput, MissingDriveAStillGetsThePrintout) {
     const Drives noDriveA{{}};
-    const Status s = outputResults(table, "7", printer, noDriveA);
+    const Status s = outputResults(table, decodeOutputs("7"), printer, noDriveA);
     ASSERT_FALSE(s.ok());
     EXPECT_NE(s.message().find("a:\\BEACON.TXT"), std::string::npos) << s.message();
     EXPECT_EQ(printer.printed, allLines(table, printedLine));
@@ -154,7 +154,7 @@ TEST_F(ResultOutput, PrinterFaultNeverCostsTheFile) {
             printer.failAtPrint = 10;
         else
             printer.finishFailure = "lp: not found";
-        const Status s = outputResults(table, "7", printer, drives);
+        const Status s = outputResults(table, decodeOutputs("7"), printer, drives);
         ASSERT_FALSE(s.ok());
         EXPECT_NE(s.message().find("printer"), std::string::npos) << s.message();
         EXPECT_EQ(s.message().find("BEACON.TXT"), std::string::npos) << s.message();
@@ -167,7 +167,7 @@ TEST_F(ResultOutput, PrinterFaultNeverCostsTheFile) {
 TEST_F(ResultOutput, BothFailuresAreTold) {
     const Drives noDriveA{{}};
     printer.failAtPrint = 1;
-    const Status s = outputResults(table, "6", printer, noDriveA);
+    const Status s = outputResults(table, decodeOutputs("6"), printer, noDriveA);
     ASSERT_FALSE(s.ok());
     EXPECT_NE(s.message().find("out of paper"), std::string::npos) << s.message();
     EXPECT_NE(s.message().find("a:\\BEACON.TXT"), std::string::npos) << s.message();
@@ -179,7 +179,8 @@ TEST_F(ResultOutput, AScanCutShortOutputsWhatItMeasured) {
         partial[n / beaconCount][n % beaconCount].clear();
     ASSERT_EQ(measuredEntries(partial), 20u);
     ASSERT_EQ(measuredEntries(table), 90u);
-    ASSERT_TRUE(outputResults(partial, "7", printer, drives, measuredEntries(partial)));
+    ASSERT_TRUE(
+        outputResults(partial, decodeOutputs("7"), printer, drives, measuredEntries(partial)));
     EXPECT_EQ(printer.printed, allLines(table, printedLine).substr(0, 20 * 65));
     EXPECT_EQ(readBytes(resultFile()), allLines(table, fileLine).substr(0, 20 * 67));
 }
@@ -188,14 +189,14 @@ TEST_F(ResultOutput, ResultFileReachedThroughALinkStaysALink) {
     testing::TempDir elsewhere;
     writeBytes(elsewhere.path() / "results.txt", "older\r\n");
     std::filesystem::create_symlink(elsewhere.path() / "results.txt", resultFile());
-    ASSERT_TRUE(outputResults(table, "5", printer, drives));
+    ASSERT_TRUE(outputResults(table, decodeOutputs("5"), printer, drives));
     EXPECT_TRUE(std::filesystem::is_symlink(resultFile()));
     EXPECT_EQ(readBytes(elsewhere.path() / "results.txt"), allLines(table, fileLine));
 }
 
 TEST_F(ResultOutput, PrinterFailingAtTheEndOfTheJobIsReported) {
     printer.finishFailure = "lp exited with status 1";
-    const Status s = outputResults(table, "3", printer, drives);
+    const Status s = outputResults(table, decodeOutputs("3"), printer, drives);
     ASSERT_FALSE(s.ok());
     EXPECT_NE(s.message().find("lp exited with status 1"), std::string::npos) << s.message();
 }
@@ -226,7 +227,7 @@ TEST_F(FullDriveA, FileFailureKeepsTheOlderFileAndThePrintout) {
     for (const char* choice : {"5", "7"}) {
         SCOPED_TRACE(choice);
         printer = testing::FakePrinter{};
-        const Status s = outputResults(table, choice, printer, drives);
+        const Status s = outputResults(table, decodeOutputs(choice), printer, drives);
         ASSERT_FALSE(s.ok());
         EXPECT_NE(s.message().find("a:\\BEACON.TXT"), std::string::npos) << s.message();
         EXPECT_EQ(readBytes(resultFile()), "older\r\n");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/text_rules.h"
+
 namespace beacons {
 
 bool isPrintableKey(KeyCode key) {
@@ -24,11 +26,7 @@ int FieldEditor::endOfText() const {
 }
 
 std::string FieldEditor::trimmed() const {
-    const auto first = text_.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return {};
-    }
-    return text_.substr(first, text_.find_last_not_of(' ') - first + 1);
+    return std::string(trimBlanks(text_));
 }
 
 // Keeps the cursor inside the visible part; a cursor after the last cell

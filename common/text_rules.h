@@ -1,0 +1,27 @@
+#pragma once
+// The small text rules the programs share: which characters are blanks and
+// digits, and how texts are compared without regard to case.
+
+#include <string_view>
+
+namespace beacons {
+
+// Blanks alone: how the parameter file pads its values.
+inline constexpr std::string_view spaceOnly = " ";
+// Blanks and tabs: what separates the words of a command line.
+inline constexpr std::string_view blanksAndTabs = " \t";
+
+// The text without the given characters at either end.
+std::string_view trimBlanks(std::string_view text, std::string_view blanks = spaceOnly);
+// The text without the given characters at its end.
+std::string_view trimTrailingBlanks(std::string_view text, std::string_view blanks = spaceOnly);
+
+// '0' to '9' only, whatever the locale.
+constexpr bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Equal letter for letter, ASCII letters compared without regard to case.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
+}  // namespace beacons
