@@ -20,6 +20,7 @@
 #include "platform/common/standard_options.h"
 #include "platform/drives/drives.h"
 #include "platform/printer/printer.h"
+#include "platform/hamlib/routed_serial_ports.h"
 #include "platform/serial/posix_serial_ports.h"
 #include "platform/text/terminal_text_screen.h"
 #include "scanner/scanner_program.h"
@@ -94,7 +95,8 @@ int main(int argc, char** argv) {
     restoreTitleOnSignals();
     SystemClock clock;
     SystemClockSetter clockSetter;
-    PosixSerialPorts serialPorts(environment);
+    PosixSerialPorts devicePorts(environment);
+    RoutedSerialPorts serialPorts(environment, devicePorts);
     std::unique_ptr<Printer> printer = makeLpt1(environment);
     PosixProgramRunner runner;
     StdinLineInput lineInput;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/clock/waits.h"
+#include "scanner/link_notes.h"
 #include "scanner/scan_reading.h"
 #include "scanner/scan_title.h"
 
@@ -224,6 +225,8 @@ Status runScan(const ParameterSet& params, const TransceiverCommands& commands, 
                TextScreen& screen, Clock& clock, ResultTable& table) {
     Scan scan{params, commands, link, screen, clock, isSimulation(params)};
     showStartMessage(screen);
+    if (!scan.simulate)
+        showLinkNotes(screen, link.linkNotes(commands.portSpec));
     waitForCycleStart(screen, clock);
     showSuccessMessage(screen);
     const ProgressTitle title(screen);

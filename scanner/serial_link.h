@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/common/status.h"
 #include "platform/serial/serial_port.h"
@@ -24,6 +25,8 @@ class SerialLink {
     Result<std::size_t> countWaiting();
     Result<std::string> readWaiting();
     void closeLink();
+    // What the port says of itself beyond a device (see SerialPorts).
+    std::vector<std::string> linkNotes(std::string_view portSpec);
 
   private:
     SerialPorts& ports_;
