@@ -14,7 +14,7 @@
 #   refused  beacons on rigctld:localhost:PORT with nothing listening.
 # rigctld runs at real speed, outside libfaketime. Leaves in WORK_DIR
 # rigsim.log, screen.txt, err.txt, status (99: a helper did not start),
-# rigctld.out and, for the dummy rig, ptt.txt (its PTT state at the end).
+# and rigctld.out.
 set -u
 
 if [ "${1:-}" != --inner ]; then
@@ -35,7 +35,7 @@ fail() {
     exit 0
 }
 pids=
-rm -f "$work/path" "$work/rigsim.log" "$work/status" "$work/second-client.txt" "$work/ptt.txt"
+rm -f "$work/path" "$work/rigsim.log" "$work/status" "$work/second-client.txt" "$work/stop"
 
 if [ "$wiring" != dummy ] && [ "$wiring" != refused ]; then
     "$bin/rigsim" --path-file "$work/path" --log "$work/rigsim.log" "$@" </dev/null >"$work/rigsim.out" 2>&1 &
@@ -66,7 +66,7 @@ esac
 
 if [ "$wiring" = rigctld ]; then
     (
-        while :; do
+        while [ ! -e "$work/stop" ]; do
             realtime rigctl -m 2 -r "127.0.0.1:$port" f >>"$work/second-client.txt" 2>&1
             sleep 2
         done
@@ -77,8 +77,8 @@ fi
 BEACONS_A="$work/A" BEACONS_C="$work/C" BEACONS_COM1="$com1" BEACONS_LPT1="$work/printout.txt" \
     "$bin/beacons" </dev/null >"$work/screen.txt" 2>"$work/err.txt"
 echo $? >"$work/status"
-[ -n "${second:-}" ] && kill "$second" 2>/dev/null
-[ "$wiring" = dummy ] && realtime rigctl -m 2 -r "127.0.0.1:$port" t >"$work/ptt.txt" 2>&1
+touch "$work/stop"
+[ -n "${second:-}" ] && wait "$second"
 kill $pids 2>/dev/null
 wait 2>/dev/null
 exit 0
