@@ -6,6 +6,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     googletest libgtest-dev libgmock-dev
     libvterm-dev faketime libfaketime
+    libhamlib-dev libhamlib-utils
     clang clang-format librsvg2-bin
     dpkg-dev file
 )

@@ -19,8 +19,7 @@ bool allDigits(std::string_view text) {
     return true;
 }
 
-CatRequest numeric(CatOperation operation, std::string_view digits, std::size_t width,
-                   long scale) {
+CatRequest numeric(CatOperation operation, std::string_view digits, std::size_t width, long scale) {
     if (digits.size() != width || !allDigits(digits))
         return {};
     return {operation, std::stol(std::string(digits)) * scale};

@@ -11,22 +11,23 @@ namespace {
 
 CallOutcome outcomeOf(int code) {
     switch (code < 0 ? -code : code) {
-    case RIG_OK:
-        return CallOutcome::Done;
-    case RIG_ENAVAIL:
-    case RIG_ENIMPL:
-    case RIG_ENTARGET:
-        return CallOutcome::Unsupported;
-    case RIG_EIO:
-        return CallOutcome::Lost;
-    default:
-        return CallOutcome::Failed;
+        case RIG_OK:
+            return CallOutcome::Done;
+        case RIG_ENAVAIL:
+        case RIG_ENIMPL:
+        case RIG_ENTARGET:
+            return CallOutcome::Unsupported;
+        case RIG_EIO:
+            return CallOutcome::Lost;
+        default:
+            return CallOutcome::Failed;
     }
 }
 
 class HamlibRig : public RigControl {
   public:
-    HamlibRig(RIG* rig, std::string description) : rig_(rig), description_(std::move(description)) {}
+    HamlibRig(RIG* rig, std::string description)
+        : rig_(rig), description_(std::move(description)) {}
     ~HamlibRig() override {
         rig_close(rig_);
         rig_cleanup(rig_);
@@ -46,7 +47,9 @@ class HamlibRig : public RigControl {
         on = state == RIG_POWER_ON;
         return outcome;
     }
-    CallOutcome switchPowerOn() override { return outcomeOf(rig_set_powerstat(rig_, RIG_POWER_ON)); }
+    CallOutcome switchPowerOn() override {
+        return outcomeOf(rig_set_powerstat(rig_, RIG_POWER_ON));
+    }
     CallOutcome selectVfoA() override { return outcomeOf(rig_set_vfo(rig_, RIG_VFO_A)); }
     CallOutcome setCwMode(int passband_hz) override {
         const pbwidth_t width = passband_hz > 0 ? passband_hz : RIG_PASSBAND_NOCHANGE;
@@ -78,24 +81,28 @@ bool setConf(RIG* rig, const char* name, const std::string& value) {
     return token != RIG_CONF_END && rig_set_conf(rig, token, value.c_str()) == RIG_OK;
 }
 
+// errno tells why the device or socket would not open; after any other
+// failure it is left over from Hamlib's own work and means nothing.
 Status openFailure(const HamlibWiring& wiring, const std::string& label, int code, int error) {
+    if (code != -RIG_EIO)
+        error = 0;
     if (wiring.form == HamlibForm::Rigctld) {
         if (error == ECONNREFUSED)
             return Status::failure(label + ": connection refused; is rigctld running?");
-        return Status::failure(label + ": rigctld cannot be reached (" +
-                               (error != 0 ? std::string(std::strerror(error))
-                                           : std::string(rigerror(code))) +
-                               ")");
+        return Status::failure(
+            label + ": rigctld cannot be reached (" +
+            (error != 0 ? std::string(std::strerror(error)) : std::string(rigerror2(code))) + ")");
     }
     if (error == ENOENT)
         return Status::failure(label + ": " + wiring.pathname + " does not exist");
     if (error == EACCES)
-        return Status::failure(label + ": " + wiring.pathname +
-                               " cannot be opened: permission denied; is the user in the dialout group?");
+        return Status::failure(
+            label + ": " + wiring.pathname +
+            " cannot be opened: permission denied; is the user in the dialout group?");
     if (error == EBUSY)
         return Status::failure(label + ": " + wiring.pathname + " is in use by another program");
     return Status::failure(label + ": the transceiver does not answer through Hamlib (" +
-                           std::string(rigerror(code)) + ")");
+                           std::string(rigerror2(code)) + ")");
 }
 
 }  // namespace

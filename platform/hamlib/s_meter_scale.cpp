@@ -10,7 +10,8 @@ int sMeterStepsFromDb(int strength_db) {
     for (int steps = 1; steps < static_cast<int>(sMeterScale_db.size()); ++steps) {
         const auto at = static_cast<std::size_t>(steps);
         const auto was = static_cast<std::size_t>(best);
-        if (std::abs(sMeterScale_db[at] - strength_db) < std::abs(sMeterScale_db[was] - strength_db))
+        if (std::abs(sMeterScale_db[at] - strength_db) <
+            std::abs(sMeterScale_db[was] - strength_db))
             best = steps;
     }
     return best;

@@ -117,8 +117,8 @@ TEST(SMeterScale, EveryStepComesBackFromItsDecibels) {
 }
 
 TEST(SMeterScale, OtherRigsReadingsLandOnTheNearestStep) {
-    const std::pair<int, int> cases[] = {
-        {-200, 0}, {-55, 0}, {-52, 0}, {-51, 1}, {-1, 15}, {1, 15}, {2, 16}, {60, 30}, {1000, 30}};
+    const std::pair<int, int> cases[] = {{-200, 0}, {-55, 0}, {-52, 0}, {-51, 1},  {-1, 15},
+                                         {1, 15},   {2, 16},  {60, 30}, {1000, 30}};
     for (const auto& [db, steps] : cases)
         EXPECT_EQ(sMeterStepsFromDb(db), steps) << db;
 }

@@ -3,9 +3,9 @@
 // with the outcome a test chooses per call, and can hold a call until the
 // test lets it go (to show that sending never waits for the rig).
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
-#include <condition_variable>
 #include <string>
 #include <vector>
 

@@ -95,8 +95,9 @@ TEST(HamlibLink, NotesNameTheRigAndEachSkippedOperationOnce) {
     auto channel = rig.link->openChannel();
     ASSERT_TRUE(channel->send("AN2;\rAN2;\rID;\r").ok());
     readUntil(*channel, 6);
-    EXPECT_EQ(rig.link->notes(), (std::vector<std::string>{"Hamlib: Fake via test",
-                                                           "Hamlib: antenna 2 not available, skipped"}));
+    EXPECT_EQ(rig.link->notes(),
+              (std::vector<std::string>{"Hamlib: Fake via test",
+                                        "Hamlib: antenna 2 not available, skipped"}));
 }
 
 class NoDevices : public SerialPorts {
@@ -112,18 +113,18 @@ class NoDevices : public SerialPorts {
 TEST(RoutedSerialPorts, TheWiringPicksTheLinkAndTheRigIsOpenedOnce) {
     NoDevices devices;
     std::vector<std::string> rigsOpened;
-    RoutedSerialPorts ports(
-        Environment::fromMap({{"BEACONS_COM1", "rigctld:localhost:4600"},
-                              {"BEACONS_COM2", "/dev/ttyUSB0"},
-                              {"BEACONS_COM3", "hamlib:99999:/dev/ttyUSB1"},
-                              {"BEACONS_COM4", "hamlib:2010"}}),
-        devices, [&](const HamlibWiring& wiring, const std::string& label)
-                     -> Result<std::unique_ptr<RigControl>> {
-            rigsOpened.push_back(label);
-            if (wiring.model == 99999)
-                return Status::failure(label + ": Hamlib knows no model 99999");
-            return std::unique_ptr<RigControl>(std::make_unique<FakeRig>());
-        });
+    RoutedSerialPorts ports(Environment::fromMap({{"BEACONS_COM1", "rigctld:localhost:4600"},
+                                                  {"BEACONS_COM2", "/dev/ttyUSB0"},
+                                                  {"BEACONS_COM3", "hamlib:99999:/dev/ttyUSB1"},
+                                                  {"BEACONS_COM4", "hamlib:2010"}}),
+                            devices,
+                            [&](const HamlibWiring& wiring,
+                                const std::string& label) -> Result<std::unique_ptr<RigControl>> {
+                                rigsOpened.push_back(label);
+                                if (wiring.model == 99999)
+                                    return Status::failure(label + ": Hamlib knows no model 99999");
+                                return std::unique_ptr<RigControl>(std::make_unique<FakeRig>());
+                            });
     for (int i = 0; i < 3; ++i) {
         auto channel = ports.open("COM1", SerialDirection::BothWays);
         ASSERT_TRUE(channel.ok()) << channel.message();

@@ -32,6 +32,7 @@ fail() {
     echo "$1" >"$work/err.txt"
     echo 99 >"$work/status"
     kill ${pids:-} 2>/dev/null
+    [ -n "${rigctld:-}" ] && kill -KILL "$rigctld" 2>/dev/null
     exit 0
 }
 pids=
@@ -51,8 +52,10 @@ case $wiring in
 rigctld | dummy)
     if [ "$wiring" = dummy ]; then model=1 device=; else model=2010 device="-r $(cat "$work/path")"; fi
     # shellcheck disable=SC2086
-    realtime rigctld -m $model $device -T 127.0.0.1 -t "$port" >"$work/rigctld.out" 2>&1 &
-    pids="$pids $!"
+    # env, not the function: $! must be rigctld itself.
+    env -u LD_PRELOAD -u FAKETIME -u FAKETIME_DONT_RESET \
+        rigctld -m $model $device -T 127.0.0.1 -t "$port" >"$work/rigctld.out" 2>&1 &
+    rigctld=$!
     for _ in $(seq 200); do
         realtime rigctl -m 2 -r "127.0.0.1:$port" f >/dev/null 2>&1 && break
         sleep 0.05
@@ -80,5 +83,7 @@ echo $? >"$work/status"
 touch "$work/stop"
 [ -n "${second:-}" ] && wait "$second"
 kill $pids 2>/dev/null
+# rigctld finishes its clients' sessions before it heeds SIGTERM.
+[ -n "${rigctld:-}" ] && kill -KILL "$rigctld" 2>/dev/null
 wait 2>/dev/null
 exit 0

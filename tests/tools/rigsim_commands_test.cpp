@@ -29,7 +29,15 @@ const CommandCase commandCases[] = {
     {"FA;", CommandKind::Query, "FA00014100000;"},
     {"FB;", CommandKind::Query, "FB00014100000;"},
     {"FB00007000000;", CommandKind::Set, nullptr},
-    {"IF;", CommandKind::Query, "IF00014100000" "00000+0000" "00" "000" "0" "3" "0" "000000;"},
+    {"IF;", CommandKind::Query,
+     "IF00014100000"
+     "00000+0000"
+     "00"
+     "000"
+     "0"
+     "3"
+     "0"
+     "000000;"},
     {"IF0;", CommandKind::Unknown, "?;"},
     {"FW;", CommandKind::Query, "FW0050;"},
     {"MD;", CommandKind::Query, "MD3;"},
