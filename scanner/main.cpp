@@ -20,6 +20,7 @@
 #include "platform/common/environment.h"
 #include "platform/common/standard_options.h"
 #include "platform/drives/drives.h"
+#include "platform/hamlib/routed_serial_ports.h"
 #include "platform/printer/printer.h"
 #include "platform/serial/posix_serial_ports.h"
 #include "platform/terminal/exit_restorer.h"
@@ -97,7 +98,8 @@ int main(int argc, char** argv) {
     clock.endSleepsWhenSet(&stopSignal);
     SignalStop stop;
     SystemClockSetter clockSetter;
-    PosixSerialPorts serialPorts(environment);
+    PosixSerialPorts devicePorts(environment);
+    RoutedSerialPorts serialPorts(environment, devicePorts);
     std::unique_ptr<Printer> printer = makeLpt1(environment);
     PosixProgramRunner runner;
     StdinLineInput lineInput;

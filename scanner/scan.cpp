@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/clock/waits.h"
+#include "scanner/link_notes.h"
 #include "scanner/scan_reading.h"
 #include "scanner/scan_title.h"
 #include "scanner/timetable.h"
@@ -263,6 +264,8 @@ Status runScan(const ParameterSet& params, const TransceiverCommands& commands, 
     Scan scan{params, commands, link, screen, clock, isSimulation(params), options.stop};
     const ListeningForStop listening(options.stop);
     showStartMessage(screen);
+    if (!scan.simulate)
+        showLinkNotes(screen, link.linkNotes(commands.portSpec));
     if (!options.notice.empty())
         screen.showNotice(noticeRow, options.notice);
     if (Status started = waitForCycleStart(scan); !started)

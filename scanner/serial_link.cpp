@@ -33,6 +33,10 @@ Result<std::string> SerialLink::readWaiting() {
     return channel_->readWaiting();
 }
 
+std::vector<std::string> SerialLink::linkNotes(std::string_view portSpec) {
+    return ports_.linkNotes(portSpec.substr(0, portSpec.find(':')));
+}
+
 void SerialLink::closeLink() {
     if (!channel_)
         return;

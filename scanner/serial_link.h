@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/common/status.h"
 #include "platform/serial/serial_port.h"
@@ -26,6 +27,8 @@ class SerialLink {
     void closeLink();
     // The port last opened, as messages name it ("COM1 (/dev/ttyS0)").
     const std::string& portLabel() const { return portLabel_; }
+    // What the port says of itself beyond a device (see SerialPorts).
+    std::vector<std::string> linkNotes(std::string_view portSpec);
 
   private:
     SerialPorts& ports_;

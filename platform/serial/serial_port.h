@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/common/status.h"
 
@@ -43,6 +44,13 @@ class SerialPorts {
     // settings.
     virtual Result<std::unique_ptr<SerialChannel>> open(std::string_view comName,
                                                         SerialDirection direction) = 0;
+    // Lines that describe a port which is more than a device (a transceiver
+    // behind Hamlib: its model and connection, the operations it skipped),
+    // for the screen; none for a plain serial device.
+    virtual std::vector<std::string> linkNotes(std::string_view comName) {
+        (void)comName;
+        return {};
+    }
 };
 
 }  // namespace beacons

@@ -73,6 +73,7 @@ TEST_P(IdentifyOnRigsim, BytesOnTheLineAndVerdict) {
         const auto f = fields(line);
         ASSERT_EQ(f.size(), 4u);
         EXPECT_EQ(f[3].find("LF"), std::string::npos) << line;  // ended by CR alone
+        EXPECT_EQ(f[3].find("NO CR"), std::string::npos) << line;
         received.push_back(f[1]);
     }
     EXPECT_EQ(received,

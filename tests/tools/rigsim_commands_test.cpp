@@ -27,6 +27,18 @@ const CommandCase commandCases[] = {
     {"SM0;", CommandKind::Query, "SM0012;"},
     {"PS;", CommandKind::Query, "PS1;"},
     {"FA;", CommandKind::Query, "FA00014100000;"},
+    {"FB;", CommandKind::Query, "FB00014100000;"},
+    {"FB00007000000;", CommandKind::Set, nullptr},
+    {"IF;", CommandKind::Query,
+     "IF00014100000"
+     "00000+0000"
+     "00"
+     "000"
+     "0"
+     "3"
+     "0"
+     "000000;"},
+    {"IF0;", CommandKind::Unknown, "?;"},
     {"FW;", CommandKind::Query, "FW0050;"},
     {"MD;", CommandKind::Query, "MD3;"},
     {"AN;", CommandKind::Query, "AN1;"},
@@ -91,6 +103,30 @@ TEST(CatLineSplitter, CutsAtCrOrLfAndSkipsTheLfOfCrLf) {
     EXPECT_EQ(lines[0].end, LineEnd::Lf);
     EXPECT_EQ(lines[1].text, "SM;");
     EXPECT_EQ(lines[2].text, "");
+}
+
+// Hamlib's backend sends no CR: the command is taken at its ";", and a CR or
+// LF that comes after it later is no empty command.
+TEST(CatLineSplitter, CutsAtTheSemicolonWithTheLineEndOptional) {
+    CatLineSplitter splitter;
+    auto lines = splitter.feed("FA;IF;SM0;");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].text, "FA;");
+    EXPECT_EQ(lines[1].text, "IF;");
+    EXPECT_EQ(lines[2].text, "SM0;");
+    for (const CatLine& line : lines)
+        EXPECT_EQ(line.end, LineEnd::Semicolon);
+    lines = splitter.feed("\r\nSM;\nPS");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "SM;");
+    EXPECT_EQ(lines[0].end, LineEnd::Lf);
+    lines = splitter.feed("1;\r");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "PS1;");
+    EXPECT_EQ(lines[0].end, LineEnd::Cr);
+    lines = splitter.feed("ID\r");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "ID");
 }
 
 TEST(CatLineSplitter, EndlessLineIsCutIntoPieces) {

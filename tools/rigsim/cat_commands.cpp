@@ -45,13 +45,25 @@ CatAnswer digitSetting(std::string_view name, std::string_view argument, int& va
     return taken();
 }
 
-CatAnswer frequency(std::string_view argument, RigState& rig) {
+CatAnswer frequency(std::string_view name, std::string_view argument, long& frequency_hz) {
     if (argument.empty())
-        return query(numbered("FA", rig.frequency_hz, 11));
+        return query(numbered(name, frequency_hz, 11));
     if (argument.size() != 11 || !allDigits(argument))
         return refused;
-    rig.frequency_hz = std::stol(std::string(argument));
+    frequency_hz = std::stol(std::string(argument));
     return taken();
+}
+
+// The status readout: frequency, step, RIT/XIT offset and switches, memory
+// channel, receiving (never transmitting), mode, receive VFO, scan, split,
+// tone, tone number, shift: 38 characters in all.
+CatAnswer status(std::string_view argument, const RigState& rig) {
+    if (!argument.empty())
+        return refused;
+    char text[64];
+    std::snprintf(text, sizeof text, "IF%011ld00000+0000000000%d%d000000;", rig.frequency_hz,
+                  rig.mode, rig.receiveVfo);
+    return query(text);
 }
 
 CatAnswer filterWidth(std::string_view argument, RigState& rig) {
@@ -85,7 +97,11 @@ CatAnswer answerCommand(std::string_view command, RigState& rig, const SMeterSou
     if (name == "ID")
         return argument.empty() ? query(rig.identity) : refused;
     if (name == "FA")
-        return frequency(argument, rig);
+        return frequency(name, argument, rig.frequency_hz);
+    if (name == "FB")
+        return frequency(name, argument, rig.frequencyB_hz);
+    if (name == "IF")
+        return status(argument, rig);
     if (name == "FW")
         return filterWidth(argument, rig);
     if (name == "SM")

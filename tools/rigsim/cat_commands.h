@@ -12,7 +12,8 @@ namespace beacons::rigsim {
 
 struct RigState {
     long frequency_hz = 14100000;
-    int mode = 3;  // CW
+    long frequencyB_hz = 14100000;  // the second VFO, asked for while a rig is opened
+    int mode = 3;                   // CW
     int antenna = 1;
     int filter_10hz = 50;
     int powerOn = 1;

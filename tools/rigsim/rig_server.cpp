@@ -21,6 +21,8 @@ std::vector<std::string> lineNotes(const CatLine& line) {
         return {"LF"};
     if (line.end == LineEnd::None)
         return {"OVERLONG"};
+    if (line.end == LineEnd::Semicolon)
+        return {"NO CR"};
     return {};
 }
 
