@@ -9,23 +9,22 @@ namespace beacons {
 namespace {
 
 using enum FocusRole;
+using K = ControlKind;
+using T = TextBinding;
 
+// clang-format off
 constexpr std::array<ControlKindInfo, 8> kinds = {{
-    // kind                   text binding       value  items  focus
-    {ControlKind::Input, TextBinding::Text, false, false, Work, drawTextControl, hitTextField,
-     editText},
-    {ControlKind::Formatted, TextBinding::Text, false, false, Work, drawTextControl, hitTextField,
-     editText},
-    {ControlKind::History, TextBinding::Text, false, false, Work, drawTextControl, hitTextField,
-     editText},
-    {ControlKind::Button, TextBinding::None, false, false, WaitThenPress, drawButton, hitLabel,
-     nullptr},
-    {ControlKind::Switch, TextBinding::None, false, false, ReturnOnEntry, drawSwitch, hitSwitchArea,
-     nullptr},
-    {ControlKind::Radio, TextBinding::None, true, true, Work, drawRadioGroup, hitItems, workRadio},
-    {ControlKind::Check, TextBinding::None, true, true, Work, drawCheckGroup, hitItems, workCheck},
-    {ControlKind::List, TextBinding::List, true, false, Work, drawListBox, hitItems, workList},
+    // kind        text     value  items  focus          draw             hit            work
+    {K::Input,     T::Text, false, false, Work,          drawTextControl, hitTextField,  editText},
+    {K::Formatted, T::Text, false, false, Work,          drawTextControl, hitTextField,  editText},
+    {K::History,   T::Text, false, false, Work,          drawTextControl, hitTextField,  editText},
+    {K::Button,    T::None, false, false, WaitThenPress, drawButton,      hitLabel,      nullptr},
+    {K::Switch,    T::None, false, false, ReturnOnEntry, drawSwitch,      hitSwitchArea, nullptr},
+    {K::Radio,     T::None, true,  true,  Work,          drawRadioGroup,  hitItems,      workRadio},
+    {K::Check,     T::None, true,  true,  Work,          drawCheckGroup,  hitItems,      workCheck},
+    {K::List,      T::List, true,  false, Work,          drawListBox,     hitItems,      workList},
 }};
+// clang-format on
 
 // The table is looked up by kind: each row in the place of its kind.
 constexpr bool rowsInKindOrder() {
