@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/keyboard/key_decoder.h"
+#include "ui/toolkit/control_kinds.h"
 #include "ui/toolkit/control_work.h"
 #include "ui/toolkit/test_toolkit.h"
 
@@ -268,6 +269,21 @@ TEST_F(OneControl, KindsThatAreNotWorkedEndAtOnce) {
         const WorkEnd end = work();
         EXPECT_EQ(end.key, keys::none);
         EXPECT_EQ(end.moveTo, 0);
+    }
+}
+
+// A row of the kind table that misses a function would fail only when a
+// dialog first meets that kind.
+TEST(ControlKindTable, EveryKindHasItsRowComplete) {
+    for (const ControlKind kind :
+         {ControlKind::Input, ControlKind::Formatted, ControlKind::History, ControlKind::Button,
+          ControlKind::Switch, ControlKind::Radio, ControlKind::Check, ControlKind::List}) {
+        const ControlKindInfo& info = kindInfo(kind);
+        EXPECT_EQ(info.kind, kind);
+        EXPECT_NE(info.draw, nullptr);
+        EXPECT_NE(info.hit, nullptr);
+        EXPECT_EQ(info.work != nullptr, info.focus == FocusRole::Work)
+            << static_cast<int>(kind) << ": a worked kind needs its work loop, no other has one";
     }
 }
 

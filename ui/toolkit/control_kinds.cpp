@@ -32,9 +32,6 @@ constexpr bool rowsInKindOrder() {
         if (static_cast<std::size_t>(kinds[i].kind) != i) {
             return false;
         }
-        if ((kinds[i].focus == Work) != (kinds[i].work != nullptr)) {
-            return false;
-        }
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <optional>
 
 #include "ui/toolkit/control_kinds.h"
 #include "ui/toolkit/field_editor.h"
@@ -42,53 +43,92 @@ struct ItemPolicy {
 // The work loop the item controls share: Up and Down move the highlight, a
 // mouse press on an item or a choosing key picks it, any other key without a
 // character leaves.
+class ItemWork {
+  public:
+    ItemWork(const WorkContext& ctx, int highlight, int count, const ItemPolicy& policy)
+        : ctx_(ctx), c_(ctx.control()), highlight_(highlight), count_(count), policy_(policy) {}
+
+    WorkEnd run(const ControlHit& entry) {
+        if (entry.hit && entry.item > 0) {
+            pick(entry.item);
+        }
+        for (;;) {
+            drawControl(ctx_.drawContext(), c_, ControlLook::Worked, highlight_);
+            ctx_.cursor.moveTo(ctx_.dialog.window.row + c_.fieldRow + highlight_ - 1,
+                               ctx_.dialog.window.col + c_.fieldCol + policy_.cursorColOffset);
+            const InputEvent e = ctx_.input.next();
+            const std::optional<WorkEnd> end =
+                e.kind == InputKind::Mouse ? onMouse(e.mouse) : onKey(e.key);
+            if (end) {
+                return *end;
+            }
+        }
+    }
+
+  private:
+    void pick(int item) {
+        highlight_ = item;
+        policy_.pick(item);
+    }
+
+    std::optional<WorkEnd> onMouse(const MouseEvent& m) {
+        ControlHit hit;
+        WorkEnd end;
+        const MouseRoute route = routeMouse(ctx_, m, hit, end);
+        if (route == MouseRoute::EndsWork) {
+            return end;
+        }
+        if (route == MouseRoute::Self && hit.item > 0) {
+            pick(hit.item);
+        }
+        return std::nullopt;
+    }
+
+    std::optional<WorkEnd> onKey(KeyCode key) {
+        if (key == keys::up || key == keys::down) {
+            highlight_ = std::clamp(highlight_ + (key == keys::up ? -1 : 1), 1, count_);
+            moved_ = true;
+            return std::nullopt;
+        }
+        if (key == keys::enter && policy_.enterPicks) {
+            if (moved_ || !policy_.enterNeedsMove) {
+                pick(highlight_);
+            }
+            WorkEnd end;
+            end.key = key;
+            return end;
+        }
+        if (!isPrintableKey(key)) {
+            return endedBy(ctx_, key);
+        }
+        onCharacter(keyChar(key));
+        return std::nullopt;
+    }
+
+    // Space picks the highlighted item; a selection letter, where letters
+    // pick, picks its own.
+    void onCharacter(std::uint8_t ch) {
+        if (ch == ' ') {
+            pick(highlight_);
+            return;
+        }
+        const int lettered = policy_.lettersPick ? itemWithLetter(c_.items, ch) : 0;
+        if (lettered != 0) {
+            pick(lettered);
+        }
+    }
+
+    const WorkContext& ctx_;
+    const Control& c_;
+    int highlight_ = 1;
+    int count_ = 1;
+    const ItemPolicy& policy_;
+    bool moved_ = false;
+};
+
 WorkEnd workItems(const WorkContext& ctx, const ControlHit& entry, int highlight, int count,
                   const ItemPolicy& policy) {
-    const Control& c = ctx.control();
-    bool moved = false;
-    if (entry.hit && entry.item > 0) {
-        highlight = entry.item;
-        policy.pick(highlight);
-    }
-    for (;;) {
-        drawControl(ctx.drawContext(), c, ControlLook::Worked, highlight);
-        ctx.cursor.moveTo(ctx.dialog.window.row + c.fieldRow + highlight - 1,
-                          ctx.dialog.window.col + c.fieldCol + policy.cursorColOffset);
-        const InputEvent e = ctx.input.next();
-        if (e.kind == InputKind::Mouse) {
-            ControlHit hit;
-            WorkEnd end;
-            const MouseRoute route = routeMouse(ctx, e.mouse, hit, end);
-            if (route == MouseRoute::EndsWork) {
-                return end;
-            }
-            if (route == MouseRoute::Self && hit.item > 0) {
-                highlight = hit.item;
-                policy.pick(highlight);
-            }
-            continue;
-        }
-        const std::uint8_t ch = keyChar(e.key);
-        if (e.key == keys::up || e.key == keys::down) {
-            highlight = std::clamp(highlight + (e.key == keys::up ? -1 : 1), 1, count);
-            moved = true;
-        } else if (e.key == keys::enter && policy.enterPicks) {
-            if (moved || !policy.enterNeedsMove) {
-                policy.pick(highlight);
-            }
-            WorkEnd end;
-            end.key = e.key;
-            return end;
-        } else if (isPrintableKey(e.key)) {
-            const int lettered = ch == ' ' || !policy.lettersPick ? 0 : itemWithLetter(c.items, ch);
-            if (ch == ' ' || lettered != 0) {
-                highlight = lettered != 0 ? lettered : highlight;
-                policy.pick(highlight);
-            }
-        } else {
-            return endedBy(ctx, e.key);
-        }
-    }
+    return ItemWork(ctx, highlight, count, policy).run(entry);
 }
 
 }  // namespace
@@ -134,51 +174,90 @@ WorkEnd waitOnButton(const WorkContext& ctx) {
     }
 }
 
-WorkEnd editText(const WorkContext& ctx, const ControlHit& entry) {
-    const Control& c = ctx.control();
-    std::string& bound = *c.text;
-    FieldEditor editor(bound, c.length, c.visibleWidth);
-    if (entry.hit && entry.onField) {
-        editor.clickAt(entry.column);
+namespace {
+
+// A text field being edited: the editor over the bound text, shown in the
+// field as it changes, until a key or a click elsewhere ends it.
+class TextWork {
+  public:
+    explicit TextWork(const WorkContext& ctx)
+        : ctx_(ctx),
+          c_(ctx.control()),
+          editor_(*c_.text, c_.length, c_.visibleWidth),
+          row_(ctx.dialog.window.row + c_.fieldRow),
+          col_(ctx.dialog.window.col + c_.fieldCol) {}
+
+    WorkEnd run(const ControlHit& entry) {
+        if (entry.hit && entry.onField) {
+            editor_.clickAt(entry.column);
+        }
+        ctx_.cursor.setValue(1);
+        std::optional<WorkEnd> end;
+        while (!end) {
+            show();
+            const InputEvent e = ctx_.input.next();
+            end = e.kind == InputKind::Mouse ? onMouse(e.mouse) : onKey(e.key);
+        }
+        *c_.text = editor_.trimmed();
+        ctx_.cursor.setValue(0);
+        return *end;
     }
-    const int row = ctx.dialog.window.row + c.fieldRow;
-    const int col = ctx.dialog.window.col + c.fieldCol;
-    ctx.cursor.setValue(1);
-    WorkEnd end;
-    for (bool editing = true; editing;) {
+
+  private:
+    void show() {
         const std::uint8_t attr =
-            editor.marked() ? ctx.colours.fieldMarked : ctx.colours.fieldEdited;
-        for (int i = 0; i < editor.visibleWidth(); ++i) {
-            const auto at = static_cast<std::size_t>(editor.offset() + i);
-            ctx.screen.put(row, col + i, Cell{static_cast<std::uint8_t>(editor.text()[at]), attr});
+            editor_.marked() ? ctx_.colours.fieldMarked : ctx_.colours.fieldEdited;
+        for (int i = 0; i < editor_.visibleWidth(); ++i) {
+            const auto at = static_cast<std::size_t>(editor_.offset() + i);
+            ctx_.screen.put(row_, col_ + i,
+                            Cell{static_cast<std::uint8_t>(editor_.text()[at]), attr});
         }
-        ctx.cursor.moveTo(row, col + editor.cursorCell() - editor.offset());
-        const InputEvent e = ctx.input.next();
-        if (e.kind == InputKind::Mouse) {
-            ControlHit hit;
-            const MouseRoute route = routeMouse(ctx, e.mouse, hit, end);
-            if (route == MouseRoute::Self && hit.onField) {
-                editor.clickAt(hit.column);
-            }
-            editing = route != MouseRoute::EndsWork;
-            continue;
-        }
-        if (isPrintableKey(e.key) && !c.accepted.empty() &&
-            c.accepted.find(static_cast<char>(keyChar(e.key))) == std::string::npos) {
-            ctx.input.beep();  // refused: the field and its mark stay as they are
-            continue;
-        }
-        const EditOutcome outcome = editor.apply(e.key, ctx.insertState);
-        if (outcome == EditOutcome::Refused) {
-            ctx.input.beep();
-        } else if (outcome == EditOutcome::End) {
-            end = endedBy(ctx, e.key);
-            editing = false;
-        }
+        ctx_.cursor.moveTo(row_, col_ + editor_.cursorCell() - editor_.offset());
     }
-    bound = editor.trimmed();
-    ctx.cursor.setValue(0);
-    return end;
+
+    std::optional<WorkEnd> onMouse(const MouseEvent& m) {
+        ControlHit hit;
+        WorkEnd end;
+        const MouseRoute route = routeMouse(ctx_, m, hit, end);
+        if (route == MouseRoute::Self && hit.onField) {
+            editor_.clickAt(hit.column);
+        }
+        return route == MouseRoute::EndsWork ? std::optional<WorkEnd>(end) : std::nullopt;
+    }
+
+    bool refused(KeyCode key) const {
+        return isPrintableKey(key) && !c_.accepted.empty() &&
+               c_.accepted.find(static_cast<char>(keyChar(key))) == std::string::npos;
+    }
+
+    std::optional<WorkEnd> onKey(KeyCode key) {
+        if (refused(key)) {
+            ctx_.input.beep();  // the field and its mark stay as they are
+            return std::nullopt;
+        }
+        switch (editor_.apply(key, ctx_.insertState)) {
+            case EditOutcome::Refused:
+                ctx_.input.beep();
+                return std::nullopt;
+            case EditOutcome::End:
+                return endedBy(ctx_, key);
+            case EditOutcome::Continue:
+                return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    const WorkContext& ctx_;
+    const Control& c_;
+    FieldEditor editor_;
+    int row_ = 0;
+    int col_ = 0;
+};
+
+}  // namespace
+
+WorkEnd editText(const WorkContext& ctx, const ControlHit& entry) {
+    return TextWork(ctx).run(entry);
 }
 
 WorkEnd workRadio(const WorkContext& ctx, const ControlHit& entry) {
