@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/terminal/terminal.h"
 #include "ui/keyboard/key_decoder.h"
+#include "platform/terminal/terminal.h"
 #include "ui/window/ansi_renderer.h"
 
 namespace beacons {

@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "platform/common/status.h"
-#include "platform/text/text_screen.h"
 #include "ui/keyboard/key_codes.h"
+#include "platform/text/text_screen.h"
 #include "ui/toolkit/dialog_builder.h"
 #include "ui/toolkit/toolkit_device.h"
 #include "ui/window/cell_screen.h"
