@@ -39,7 +39,7 @@ class KeyQueueDevice : public ToolkitDevice {
 
 KeyCode typed(char ch) {
     // The scan code does not matter to a field; the character does.
-    return static_cast<KeyCode>(0x2800 | static_cast<unsigned char>(ch));
+    return keyCode(0x28, static_cast<unsigned char>(ch));
 }
 
 TEST(QuoteRefusal, QuoteIsNotTakenAndBeeps) {

@@ -9,6 +9,18 @@
 namespace beacons {
 namespace {
 
+// The US keyboard's codes of the letters the sequences type.
+constexpr KeyCode kA = keyCode(0x1E, 'a');
+constexpr KeyCode kB = keyCode(0x30, 'b');
+constexpr KeyCode kQ = keyCode(0x10, 'q');
+constexpr KeyCode kX = keyCode(0x2D, 'x');
+constexpr KeyCode kZ = keyCode(0x2C, 'z');
+
+// A key as the cursor block reports it: 0xE0 in the low byte.
+constexpr KeyCode fromCursorBlock(KeyCode key) {
+    return keyCode(keyScan(key), 0xE0);
+}
+
 // Test names from the case names: letters and digits kept, the rest '_'.
 template <typename Case>
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
@@ -59,23 +71,25 @@ TEST_P(SingleKey, DecodesToItsPcCode) {
 }
 
 const KeyCase kKeyCases[] = {
-    {"lowercase a", "a", 0x1E61},
-    {"uppercase Z", "Z", 0x2C5A},
-    {"digit 1", "1", 0x0231},
-    {"digit 0", "0", 0x0B30},
+    {"lowercase a", "a", keyCode(0x1E, 'a')},
+    {"uppercase Z", "Z", keyCode(0x2C, 'Z')},
+    {"digit 1", "1", keyCode(0x02, '1')},
+    {"digit 0", "0", keyCode(0x0B, '0')},
     {"space", " ", keys::space},
-    {"exclamation", "!", 0x0221},
-    {"backslash", "\\", 0x2B5C},
-    {"colon", ":", 0x273A},
-    {"question mark", "?", 0x353F},
-    {"tilde", "~", 0x297E},
-    {"caret", "^", 0x075E},
+    {"exclamation", "!", keyCode(0x02, '!')},
+    {"backslash", "\\", keyCode(0x2B, '\\')},
+    {"colon", ":", keyCode(0x27, ':')},
+    {"question mark", "?", keyCode(0x35, '?')},
+    {"tilde", "~", keyCode(0x29, '~')},
+    {"caret", "^", keyCode(0x07, '^')},
     {"Enter CR", "\r", keys::enter},
     {"Enter LF", "\n", keys::enter},
     {"Tab", "\t", keys::tab},
     {"Backspace DEL", "\x7f", keys::backspace},
     {"Backspace BS", "\x08", keys::backspace},
-    {"Ctrl-A", "\x01", 0x1E01},
+    {"Ctrl-A", "\x01", keyCode(0x1E, 0x01)},
+    {"Ctrl-backslash", "\x1c", keys::ctrlBackslash},
+    {"Ctrl-underscore", "\x1f", keys::ctrlUnderscore},
     {"Shift-Tab", "\x1b[Z", keys::shiftTab},
     {"keypad Enter SS3", "\x1bOM", keys::enter},
     {"Up CSI", "\x1b[A", keys::up},
@@ -100,27 +114,32 @@ const KeyCase kKeyCases[] = {
     {"Ctrl-Page Up", "\x1b[5;5~", keys::ctrlPageUp},
     {"Ctrl-Page Down", "\x1b[6;5~", keys::ctrlPageDown},
     {"Shift-Up is Up", "\x1b[1;2A", keys::up},
-    {"Alt-Up", "\x1b[1;3A", 0x9800},
-    {"F1 SS3", "\x1bOP", 0x3B00},
-    {"F5", "\x1b[15~", 0x3F00},
-    {"F10", "\x1b[21~", 0x4400},
-    {"F12", "\x1b[24~", 0x8600},
-    {"Shift-F1", "\x1b[1;2P", 0x5400},
-    {"Linux console F1", "\x1b[[A", 0x3B00},
+    {"Alt-Up", "\x1b[1;3A", keys::altUp},
+    {"Ctrl-Up", "\x1b[1;5A", keys::ctrlUp},
+    {"Alt-Delete", "\x1b[3;3~", keys::altDel},
+    {"keypad centre", "\x1b[E", keys::keypadCentre},
+    {"keypad star", "\x1bOj", keys::keypadStar},
+    {"F1 SS3", "\x1bOP", keys::f1},
+    {"F5", "\x1b[15~", keys::f5},
+    {"F10", "\x1b[21~", keys::f10},
+    {"F12", "\x1b[24~", keys::f12},
+    {"Shift-F1", "\x1b[1;2P", functionKey(1, KeyModifier::Shift)},
+    {"Ctrl-F11", "\x1b[23;5~", functionKey(11, KeyModifier::Ctrl)},
+    {"Linux console F1", "\x1b[[A", keys::f1},
     {"lone Esc", "\x1b", keys::esc},
-    {"Alt-x", "\x1bx", 0x2D00},
-    {"Alt-X", "\x1bX", 0x2D00},
+    {"Alt-x", "\x1bx", keyCode(0x2D, 0)},
+    {"Alt-X", "\x1bX", keyCode(0x2D, 0)},
     {"Alt-1",
      "\x1b"
      "1",
-     0x7800},
+     keys::alt1},
     {"Alt-0",
      "\x1b"
      "0",
-     0x8100},
-    {"UTF-8 u umlaut to CP437", "\xc3\xbc", 0x0081},
-    {"UTF-8 sharp s to CP437", "\xc3\x9f", 0x00E1},
-    {"UTF-8 box double corner", "\xe2\x95\x94", 0x00C9},
+     keys::alt0},
+    {"UTF-8 u umlaut to CP437", "\xc3\xbc", keyCode(0, 0x81)},
+    {"UTF-8 sharp s to CP437", "\xc3\x9f", keyCode(0, 0xE1)},
+    {"UTF-8 box double corner", "\xe2\x95\x94", keyCode(0, 0xC9)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, SingleKey, ::testing::ValuesIn(kKeyCases), caseName<KeyCase>);
@@ -144,25 +163,25 @@ TEST_P(KeySequence, DecodesInOrderAndDropsJunk) {
 }
 
 const SequenceCase kSequenceCases[] = {
-    {"typed word", "ab", {0x1E61, 0x3062}},
+    {"typed word", "ab", {kA, kB}},
     {"Esc then arrow", "\x1b\x1b[A", {keys::esc, keys::up}},
     {"two Esc", "\x1b\x1b", {keys::esc, keys::esc}},
-    {"Esc before a control byte", "\x1b\r", {0x1C00}},
-    {"unknown CSI final dropped", "\x1b[99zq", {0x1071}},
-    {"unknown tilde number dropped", "\x1b[99~q", {0x1071}},
-    {"focus report dropped", "\x1b[Ia", {0x1E61}},
-    {"cursor report dropped", "\x1b[?1;2ca", {0x1E61}},
+    {"Esc before Enter is Alt-Enter", "\x1b\r", {keys::altEnter}},
+    {"unknown CSI final dropped", "\x1b[99zq", {kQ}},
+    {"unknown tilde number dropped", "\x1b[99~q", {kQ}},
+    {"focus report dropped", "\x1b[Ia", {kA}},
+    {"cursor report dropped", "\x1b[?1;2ca", {kA}},
     {"CSI broken by a control byte", "\x1b[1\r", {keys::enter}},
-    {"overlong CSI dropped whole", "\x1b[" + std::string(40, '1') + "~x", {0x2D78}},
-    {"stray continuation byte", "\x80z", {0x2C7A}},
-    {"invalid UTF-8 lead", "\xffz", {0x2C7A}},
-    {"truncated UTF-8 at the end", "a\xc3", {0x1E61}},
-    {"UTF-8 broken by ASCII", "\xe2\x82z", {0x2C7A}},
-    {"surrogate code point dropped", "\xed\xa0\x80z", {0x2C7A}},
-    {"overlong encoding dropped", "\xe0\x80\xafz", {0x2C7A}},
+    {"overlong CSI dropped whole", "\x1b[" + std::string(40, '1') + "~x", {kX}},
+    {"stray continuation byte", "\x80z", {kZ}},
+    {"invalid UTF-8 lead", "\xffz", {kZ}},
+    {"truncated UTF-8 at the end", "a\xc3", {kA}},
+    {"UTF-8 broken by ASCII", "\xe2\x82z", {kZ}},
+    {"surrogate code point dropped", "\xed\xa0\x80z", {kZ}},
+    {"overlong encoding dropped", "\xe0\x80\xafz", {kZ}},
     {"euro sign refused", "\xe2\x82\xac", {keys::none}},
     {"emoji refused", "\xf0\x9f\x98\x80", {keys::none}},
-    {"unfinished SS3 at the end", "\x1bO", {0x1800}},
+    {"unfinished SS3 at the end", "\x1bO", {keyCode(0x18, 0)}},
     {"unfinished CSI at the end", "\x1b[1;", {}},
 };
 
@@ -255,7 +274,25 @@ TEST(EndlessSequence, IsGivenUpAfterABoundedRead) {
     EXPECT_EQ(first.status, DecodeStatus::Dropped);
     EXPECT_LT(first.consumed, junk.size());
     for (const InputEvent& e : decodeAll(junk.substr(first.consumed))) {
-        EXPECT_EQ(e.key, 0x0231);
+        EXPECT_EQ(e.key, keyCode(0x02, '1'));
+    }
+}
+
+// The named function keys against the codes the PC gives them.
+TEST(FunctionKeys, EachModifierHasItsOwnRun) {
+    struct {
+        int number;
+        KeyModifier mod;
+        KeyCode pc;
+    } const cases[] = {
+        {1, KeyModifier::None, 0x3B00},     {10, KeyModifier::Shift, 0x5D00},
+        {1, KeyModifier::Ctrl, 0x5E00},     {10, KeyModifier::Alt, 0x7100},
+        {11, KeyModifier::None, 0x8500},    {12, KeyModifier::Shift, 0x8800},
+        {11, KeyModifier::Ctrl, 0x8900},    {12, KeyModifier::Alt, 0x8C00},
+        {0, KeyModifier::None, keys::none}, {13, KeyModifier::Alt, keys::none},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(functionKey(c.number, c.mod), c.pc) << "F" << c.number;
     }
 }
 
@@ -265,13 +302,13 @@ TEST(KeyNormalisation, CursorBlockAndKeypadEnter) {
         KeyCode out;
     } const cases[] = {
         {keys::keypadEnter, keys::enter},
-        {0x48E0, keys::up},
-        {0x53E0, keys::del},
-        {0x73E0, keys::ctrlLeft},
-        {0x84E0, keys::ctrlPageUp},
+        {fromCursorBlock(keys::up), keys::up},
+        {fromCursorBlock(keys::del), keys::del},
+        {fromCursorBlock(keys::ctrlLeft), keys::ctrlLeft},
+        {fromCursorBlock(keys::ctrlPageUp), keys::ctrlPageUp},
         {keys::esc, keys::esc},
-        {0x1E61, 0x1E61},
-        {0x00E0, 0x00E0},  // the character alpha stays
+        {kA, kA},
+        {keyCode(0, 0xE0), keyCode(0, 0xE0)},  // the character alpha stays
     };
     for (const auto& c : cases) {
         EXPECT_EQ(normaliseKey(c.in), c.out) << std::hex << c.in;

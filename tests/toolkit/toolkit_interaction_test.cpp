@@ -12,8 +12,8 @@
 namespace beacons {
 namespace {
 
-constexpr KeyCode kF1 = 0x3B00;
-constexpr KeyCode kAltO = 0x1800;  // Alt with the OK button's letter
+constexpr KeyCode kF1 = keys::f1;
+constexpr KeyCode kAltO = keyCode(0x18, 0);  // Alt with the OK button's letter
 
 // The form: 1 name field (length 10), 2 call field (length 10), 3 radio
 // group of three, 4 check group of three, 5 the OK button.
@@ -75,7 +75,7 @@ TEST_P(FormInteraction, ReturnsAndStoresAsExpected) {
     EXPECT_EQ(v.check, c.expected.check) << c.name;
 }
 
-constexpr KeyCode Z = 0x2C5A;
+constexpr KeyCode Z = keyCode(0x2C, 'Z');
 constexpr KeyCode E = keys::enter;
 
 FormValues with(std::string name, std::string call, std::int16_t radio, std::int16_t check) {
@@ -195,7 +195,7 @@ const InteractionCase kCases[] = {
      with("ABC", "XY", 2, 0)},
     {"radio selection letter chooses",
      {},
-     {E, E, 0x2267 /* g */, keys::tab},
+     {E, E, keyCode(0x22, 'g'), keys::tab},
      {{1, E}, {2, E}, {3, E}},
      with("ABC", "XY", 3, 0)},
     {"radio Left goes back",

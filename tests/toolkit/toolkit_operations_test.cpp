@@ -72,7 +72,7 @@ TEST_F(ToolkitOperations, BindOutsideTheCountIsIgnored) {
     kit.bindControl(0, stranger);
     kit.bindControl(2, stranger);
     kit.bindControl(-1, value);
-    kit.pushKeys({0x2C5A, keys::enter});
+    kit.pushKeys({keyCode(0x2C, 'Z'), keys::enter});
     EXPECT_EQ(kit.runDialog(), 1);
     EXPECT_EQ(own, "Z");
     EXPECT_EQ(stranger, "stranger");
@@ -248,7 +248,7 @@ TEST_F(ToolkitOperations, FullFieldRefusesMoreCharactersWithABeep) {
     text = "abc";
     kit.openDialog(row, col, 6, 30, "", 1);
     kit.addInputField(1, 1, "f", 1, 5, 3, text);
-    kit.pushKeys({keys::home, 0x2C5A, 0x2C5A, keys::end});
+    kit.pushKeys({keys::home, keyCode(0x2C, 'Z'), keyCode(0x2C, 'Z'), keys::end});
     kit.pushText("de");
     kit.pushKey(keys::enter);
     kit.runDialog();

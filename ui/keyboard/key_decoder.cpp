@@ -15,10 +15,6 @@ constexpr unsigned char kEsc = 0x1B;
 constexpr std::size_t kMaxSequence = 32;
 constexpr std::size_t kMaxSequenceRead = 256;
 
-constexpr KeyCode code(std::uint8_t scan, std::uint8_t ch) {
-    return static_cast<KeyCode>((scan << 8) | ch);
-}
-
 // Scan codes of the US keyboard for the printable ASCII characters 0x20..0x7E.
 constexpr std::array<std::uint8_t, 95> kPrintableScan = {
     0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28,  //  !"#$%&'
@@ -60,25 +56,25 @@ struct NamedCodes {
 constexpr NamedCodes namedCodes(NamedKey key) {
     switch (key) {
         case NamedKey::Up:
-            return {keys::up, 0x8D00, 0x9800};
+            return {keys::up, keys::ctrlUp, keys::altUp};
         case NamedKey::Down:
-            return {keys::down, 0x9100, 0xA000};
+            return {keys::down, keys::ctrlDown, keys::altDown};
         case NamedKey::Left:
-            return {keys::left, keys::ctrlLeft, 0x9B00};
+            return {keys::left, keys::ctrlLeft, keys::altLeft};
         case NamedKey::Right:
-            return {keys::right, keys::ctrlRight, 0x9D00};
+            return {keys::right, keys::ctrlRight, keys::altRight};
         case NamedKey::Home:
-            return {keys::home, keys::ctrlHome, 0x9700};
+            return {keys::home, keys::ctrlHome, keys::altHome};
         case NamedKey::End:
-            return {keys::end, keys::ctrlEnd, 0x9F00};
+            return {keys::end, keys::ctrlEnd, keys::altEnd};
         case NamedKey::Insert:
-            return {keys::insert, 0x9200, 0xA200};
+            return {keys::insert, keys::ctrlInsert, keys::altInsert};
         case NamedKey::Delete:
-            return {keys::del, 0x9300, 0xA300};
+            return {keys::del, keys::ctrlDel, keys::altDel};
         case NamedKey::PageUp:
-            return {keys::pageUp, keys::ctrlPageUp, 0x9900};
+            return {keys::pageUp, keys::ctrlPageUp, keys::altPageUp};
         case NamedKey::PageDown:
-            return {keys::pageDown, keys::ctrlPageDown, 0xA100};
+            return {keys::pageDown, keys::ctrlPageDown, keys::altPageDown};
     }
     return {keys::none, keys::none, keys::none};
 }
@@ -94,17 +90,13 @@ KeyCode namedKeyCode(NamedKey key, Modifiers mods) {
     return codes.plain;
 }
 
-// F1..F12: plain, Shift, Ctrl and Alt codes as the PC reports them.
+// F1..F12 with the strongest modifier held: Ctrl, then Alt, then Shift.
 KeyCode functionKeyCode(int number, Modifiers mods) {
-    if (number < 1 || number > 12) {
-        return keys::none;
-    }
-    if (number <= 10) {
-        const int base = mods.ctrl ? 0x5E : mods.alt ? 0x68 : mods.shift ? 0x54 : 0x3B;
-        return code(static_cast<std::uint8_t>(base + number - 1), 0);
-    }
-    const int base = mods.ctrl ? 0x89 : mods.alt ? 0x8B : mods.shift ? 0x87 : 0x85;
-    return code(static_cast<std::uint8_t>(base + number - 11), 0);
+    const KeyModifier mod = mods.ctrl    ? KeyModifier::Ctrl
+                            : mods.alt   ? KeyModifier::Alt
+                            : mods.shift ? KeyModifier::Shift
+                                         : KeyModifier::None;
+    return functionKey(number, mod);
 }
 
 // The final letter of a CSI or SS3 cursor sequence.
@@ -286,7 +278,7 @@ DecodeResult decodeCsiFinal(std::string_view body, char final, std::size_t consu
         case 'S':
             return keyEvent(consumed, functionKeyCode(final - 'P' + 1, mods));
         case 'E':  // keypad 5 without Num Lock
-            return keyEvent(consumed, code(0x4C, 0));
+            return keyEvent(consumed, keys::keypadCentre);
         default:
             return dropped(consumed);
     }
@@ -331,26 +323,26 @@ KeyCode keypadApplicationKey(char c) {
         case 'M':
             return keys::enter;
         case 'j':
-            return code(0x37, '*');
+            return keys::keypadStar;
         case 'k':
-            return code(0x4E, '+');
+            return keys::keypadPlus;
         case 'm':
-            return code(0x4A, '-');
+            return keys::keypadMinus;
         case 'n':
-            return code(0x53, '.');
+            return keys::keypadDot;
         case 'o':
-            return code(0x35, '/');
+            return keys::keypadSlash;
         case 'l':
-            return code(0x33, ',');
+            return keys::keypadComma;
         default:
             break;
     }
     if (c >= 'p' && c <= 'y') {
-        // keypad 0..9
+        // keypad 0..9: the scan codes of the keys they share with the cursor block
         static constexpr std::array<std::uint8_t, 10> scans = {0x52, 0x4F, 0x50, 0x51, 0x4B,
                                                                0x4C, 0x4D, 0x47, 0x48, 0x49};
-        return code(scans[static_cast<std::size_t>(c - 'p')],
-                    static_cast<std::uint8_t>('0' + c - 'p'));
+        return keyCode(scans[static_cast<std::size_t>(c - 'p')],
+                       static_cast<std::uint8_t>('0' + c - 'p'));
     }
     return keys::none;
 }
@@ -457,7 +449,7 @@ DecodeResult decodeUtf8(std::string_view bytes, bool noMoreInput) {
     if (*byte < 0x80) {
         return keyEvent(length, asciiKeyCode(*byte));
     }
-    return keyEvent(length, code(0, *byte));
+    return keyEvent(length, keyCode(0, *byte));
 }
 
 }  // namespace
@@ -465,7 +457,7 @@ DecodeResult decodeUtf8(std::string_view bytes, bool noMoreInput) {
 KeyCode asciiKeyCode(unsigned char byte) {
     switch (byte) {
         case 0x00:
-            return code(0x03, 0);  // Ctrl-@
+            return keys::ctrlAt;
         case 0x08:
         case 0x7F:
             return keys::backspace;
@@ -477,50 +469,50 @@ KeyCode asciiKeyCode(unsigned char byte) {
         case 0x1B:
             return keys::esc;
         case 0x1C:
-            return code(0x2B, 0x1C);
+            return keys::ctrlBackslash;
         case 0x1D:
-            return code(0x1B, 0x1D);
+            return keys::ctrlRightBracket;
         case 0x1E:
-            return code(0x07, 0x1E);
+            return keys::ctrlCaret;
         case 0x1F:
-            return code(0x0C, 0x1F);
+            return keys::ctrlUnderscore;
         default:
             break;
     }
     if (byte >= 0x01 && byte <= 0x1A) {
         // Ctrl+letter: the letter's scan code, the control character
-        return code(kPrintableScan['a' + byte - 1 - 0x20], byte);
+        return keyCode(kPrintableScan['a' + byte - 1 - 0x20], byte);
     }
     if (byte >= 0x20 && byte <= 0x7E) {
-        return code(kPrintableScan[byte - 0x20], byte);
+        return keyCode(kPrintableScan[byte - 0x20], byte);
     }
     return keys::none;
 }
 
 KeyCode altKeyCode(unsigned char byte) {
     if (byte >= '1' && byte <= '9') {
-        return code(static_cast<std::uint8_t>(0x78 + byte - '1'), 0);
+        return static_cast<KeyCode>(keys::alt1 + keyCode(static_cast<std::uint8_t>(byte - '1'), 0));
     }
     switch (byte) {
         case '0':
-            return code(0x81, 0);
+            return keys::alt0;
         case '-':
-            return code(0x82, 0);
+            return keys::altMinus;
         case '=':
-            return code(0x83, 0);
+            return keys::altEquals;
         case ' ':
-            return code(0x39, 0x20);  // the PC gives Alt+Space as a plain space
+            return keys::space;  // the PC gives Alt+Space as a plain space
         default:
             break;
     }
     if (byte > 0x20 && byte <= 0x7E) {
-        return code(kPrintableScan[byte - 0x20], 0);
+        return keyCode(kPrintableScan[byte - 0x20], 0);
     }
     if (byte == 0x7F || byte == 0x08) {
-        return code(0x0E, 0);
+        return keys::altBackspace;
     }
     if (byte == 0x0D) {
-        return code(0x1C, 0);
+        return keys::altEnter;
     }
     return keys::none;
 }
@@ -530,7 +522,7 @@ KeyCode normaliseKey(KeyCode key) {
         return keys::enter;
     }
     if (keyChar(key) == 0xE0 && keyScan(key) != 0) {
-        return code(keyScan(key), 0);
+        return keyCode(keyScan(key), 0);
     }
     return key;
 }

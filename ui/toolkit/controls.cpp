@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/toolkit/control_kinds.h"
+
 namespace beacons {
 
 Label parseLabel(std::string_view text, int limit) {
@@ -38,8 +40,11 @@ std::vector<Label> parseItems(std::string_view items, int limit) {
 }
 
 bool Control::isText() const {
-    return kind == ControlKind::Input || kind == ControlKind::Formatted ||
-           kind == ControlKind::History;
+    return kindInfo(kind).text == TextBinding::Text;
+}
+
+bool Control::isGroup() const {
+    return kindInfo(kind).items;
 }
 
 bool Control::canTakeFocus() const {
@@ -89,7 +94,59 @@ void drawLabel(const DrawContext& dc, int row, int col, const Label& label, std:
 
 namespace {
 
-void drawTextField(const DrawContext& dc, const Control& control) {
+void drawPlainLabel(const DrawContext& dc, const Control& control) {
+    drawLabel(dc, control.row, control.col, control.label, dc.colours.label, dc.colours.hotkey);
+}
+
+bool radioMarked(const Control& control, int item) {
+    return item == control.shownChoice();
+}
+
+bool checkMarked(const Control& control, int item) {
+    const int bits = control.value != nullptr ? static_cast<std::uint16_t>(*control.value) : 0;
+    return item <= 16 && (bits & (1 << (item - 1))) != 0;
+}
+
+// The items of a group, one row each: "(x) item" or "[x] item".
+void drawGroupRows(const DrawContext& dc, const Control& control, ControlLook look, int highlight,
+                   std::string_view brackets, std::uint8_t mark,
+                   bool (*marked)(const Control&, int)) {
+    drawPlainLabel(dc, control);
+    const int width = control.groupWidth();
+    for (std::size_t i = 0; i < control.items.size(); ++i) {
+        const int item = static_cast<int>(i) + 1;
+        const bool lit = look == ControlLook::Worked && item == highlight;
+        const std::uint8_t attr = lit ? dc.colours.itemHighlight : dc.colours.item;
+        const int r = dc.originRow + control.fieldRow + static_cast<int>(i);
+        const int c = dc.originCol + control.fieldCol;
+        std::string row{brackets[0], ' ', brackets[1], ' '};
+        row[1] = static_cast<char>(marked(control, item) ? mark : ' ');
+        row += control.items[i].shown;
+        row.resize(static_cast<std::size_t>(width), ' ');
+        dc.screen.putText(r, c, row, attr);
+        if (control.items[i].letterIndex >= 0) {
+            dc.screen.put(r, c + 4 + control.items[i].letterIndex,
+                          Cell{static_cast<std::uint8_t>(control.items[i].letter()),
+                               lit ? attr : dc.colours.hotkey});
+        }
+    }
+}
+
+bool inRow(int r, int c, int atRow, int atCol, int width) {
+    return r == atRow && c >= atCol && c < atCol + width;
+}
+
+}  // namespace
+
+void drawButton(const DrawContext& dc, const Control& control, ControlLook look, int) {
+    const bool focused = look == ControlLook::Focused;
+    drawLabel(dc, control.row, control.col, control.label,
+              focused ? dc.colours.buttonFocused : dc.colours.button,
+              focused ? dc.colours.buttonFocused : dc.colours.buttonHotkey);
+}
+
+void drawTextControl(const DrawContext& dc, const Control& control, ControlLook, int) {
+    drawPlainLabel(dc, control);
     const std::string& text = control.text != nullptr ? *control.text : std::string{};
     const int r = dc.originRow + control.fieldRow;
     const int c = dc.originCol + control.fieldCol;
@@ -104,38 +161,22 @@ void drawTextField(const DrawContext& dc, const Control& control) {
     }
 }
 
-bool itemMarked(const Control& control, int item) {
-    if (control.kind == ControlKind::Radio) {
-        return item == control.shownChoice();
-    }
-    const int bits = control.value != nullptr ? static_cast<std::uint16_t>(*control.value) : 0;
-    return item <= 16 && (bits & (1 << (item - 1))) != 0;
+void drawSwitch(const DrawContext& dc, const Control& control, ControlLook, int) {
+    drawPlainLabel(dc, control);
 }
 
-void drawGroup(const DrawContext& dc, const Control& control, ControlLook look, int highlight) {
-    const bool radio = control.kind == ControlKind::Radio;
-    const int width = control.groupWidth();
-    for (std::size_t i = 0; i < control.items.size(); ++i) {
-        const int item = static_cast<int>(i) + 1;
-        const bool lit = look == ControlLook::Worked && item == highlight;
-        const std::uint8_t attr = lit ? dc.colours.itemHighlight : dc.colours.item;
-        const int r = dc.originRow + control.fieldRow + static_cast<int>(i);
-        const int c = dc.originCol + control.fieldCol;
-        std::string row = radio ? "( ) " : "[ ] ";
-        row[1] =
-            static_cast<char>(itemMarked(control, item) ? (radio ? radioMark : checkMark) : ' ');
-        row += control.items[i].shown;
-        row.resize(static_cast<std::size_t>(width), ' ');
-        dc.screen.putText(r, c, row, attr);
-        if (control.items[i].letterIndex >= 0) {
-            dc.screen.put(r, c + 4 + control.items[i].letterIndex,
-                          Cell{static_cast<std::uint8_t>(control.items[i].letter()),
-                               lit ? attr : dc.colours.hotkey});
-        }
-    }
+void drawRadioGroup(const DrawContext& dc, const Control& control, ControlLook look,
+                    int highlight) {
+    drawGroupRows(dc, control, look, highlight, "()", radioMark, radioMarked);
 }
 
-void drawList(const DrawContext& dc, const Control& control, ControlLook look, int highlight) {
+void drawCheckGroup(const DrawContext& dc, const Control& control, ControlLook look,
+                    int highlight) {
+    drawGroupRows(dc, control, look, highlight, "[]", checkMark, checkMarked);
+}
+
+void drawListBox(const DrawContext& dc, const Control& control, ControlLook look, int highlight) {
+    drawPlainLabel(dc, control);
     const std::vector<Label> entries = control.listEntries();
     const int chosen = control.value != nullptr ? *control.value : 0;
     for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
@@ -153,69 +194,43 @@ void drawList(const DrawContext& dc, const Control& control, ControlLook look, i
     }
 }
 
-}  // namespace
-
-void drawControl(const DrawContext& dc, const Control& control, ControlLook look, int highlight) {
-    switch (control.kind) {
-        case ControlKind::Button: {
-            const bool focused = look == ControlLook::Focused;
-            drawLabel(dc, control.row, control.col, control.label,
-                      focused ? dc.colours.buttonFocused : dc.colours.button,
-                      focused ? dc.colours.buttonFocused : dc.colours.buttonHotkey);
-            return;
-        }
-        case ControlKind::Input:
-        case ControlKind::Formatted:
-        case ControlKind::History:
-            drawLabel(dc, control.row, control.col, control.label, dc.colours.label,
-                      dc.colours.hotkey);
-            drawTextField(dc, control);
-            return;
-        case ControlKind::Radio:
-        case ControlKind::Check:
-            drawLabel(dc, control.row, control.col, control.label, dc.colours.label,
-                      dc.colours.hotkey);
-            drawGroup(dc, control, look, highlight);
-            return;
-        case ControlKind::List:
-            drawLabel(dc, control.row, control.col, control.label, dc.colours.label,
-                      dc.colours.hotkey);
-            drawList(dc, control, look, highlight);
-            return;
-        case ControlKind::Switch:
-            drawLabel(dc, control.row, control.col, control.label, dc.colours.label,
-                      dc.colours.hotkey);
-            return;
-    }
-}
-
-ControlHit hitTest(const Control& control, int originRow, int originCol, int row, int col) {
-    const int r = row - originRow;
-    const int c = col - originCol;
-    const auto inRow = [&](int atRow, int atCol, int width) {
-        return r == atRow && c >= atCol && c < atCol + width;
-    };
-    if (control.kind == ControlKind::Switch) {
-        const Rect area{control.row, control.col, control.areaRows + 1, control.areaCols};
-        return ControlHit{area.contains(r, c), 0, 0, false};
-    }
-    if (control.isText() && inRow(control.fieldRow, control.fieldCol, control.visibleWidth)) {
-        return ControlHit{true, 0, c - control.fieldCol, true};
-    }
-    if (control.isGroup() || control.kind == ControlKind::List) {
-        const int count = control.isGroup() ? static_cast<int>(control.items.size())
-                                            : static_cast<int>(control.listEntries().size());
-        const int width = control.isGroup() ? control.groupWidth() : control.length;
-        for (int i = 0; i < count; ++i) {
-            if (inRow(control.fieldRow + i, control.fieldCol, width)) {
-                return ControlHit{true, i + 1, 0, false};
-            }
-        }
-    }
-    if (inRow(control.row, control.col, static_cast<int>(control.label.shown.size()))) {
+ControlHit hitLabel(const Control& control, int row, int col) {
+    if (inRow(row, col, control.row, control.col, static_cast<int>(control.label.shown.size()))) {
         return ControlHit{true, 0, 0, false};
     }
     return ControlHit{};
+}
+
+ControlHit hitTextField(const Control& control, int row, int col) {
+    if (inRow(row, col, control.fieldRow, control.fieldCol, control.visibleWidth)) {
+        return ControlHit{true, 0, col - control.fieldCol, true};
+    }
+    return hitLabel(control, row, col);
+}
+
+ControlHit hitSwitchArea(const Control& control, int row, int col) {
+    const Rect area{control.row, control.col, control.areaRows + 1, control.areaCols};
+    return ControlHit{area.contains(row, col), 0, 0, false};
+}
+
+ControlHit hitItems(const Control& control, int row, int col) {
+    const int count = control.isGroup() ? static_cast<int>(control.items.size())
+                                        : static_cast<int>(control.listEntries().size());
+    const int width = control.isGroup() ? control.groupWidth() : control.length;
+    for (int i = 0; i < count; ++i) {
+        if (inRow(row, col, control.fieldRow + i, control.fieldCol, width)) {
+            return ControlHit{true, i + 1, 0, false};
+        }
+    }
+    return hitLabel(control, row, col);
+}
+
+void drawControl(const DrawContext& dc, const Control& control, ControlLook look, int highlight) {
+    kindInfo(control.kind).draw(dc, control, look, highlight);
+}
+
+ControlHit hitTest(const Control& control, int originRow, int originCol, int row, int col) {
+    return kindInfo(control.kind).hit(control, row - originRow, col - originCol);
 }
 
 }  // namespace beacons

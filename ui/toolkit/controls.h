@@ -34,6 +34,7 @@ Label parseLabel(std::string_view text, int limit = maxLabelLength);
 // Splits "a:b:c" into at most `limit` labels.
 std::vector<Label> parseItems(std::string_view items, int limit);
 
+// Each kind has its row in the kind table (control_kinds.h), in this order.
 enum class ControlKind { Input, Formatted, History, Button, Switch, Radio, Check, List };
 
 struct Control {
@@ -59,7 +60,7 @@ struct Control {
     std::int16_t startValue = 0;
 
     bool isText() const;
-    bool isGroup() const { return kind == ControlKind::Radio || kind == ControlKind::Check; }
+    bool isGroup() const;
     bool canTakeFocus() const;
     int groupWidth() const;
     // Entries of a list box.

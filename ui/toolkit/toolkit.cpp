@@ -2,12 +2,18 @@
 
 #include <algorithm>
 
+#include "ui/toolkit/control_kinds.h"
 #include "ui/toolkit/toolkit_state.h"
 
 namespace beacons {
 
 Toolkit::State::State(std::unique_ptr<ToolkitDevice> d)
-    : screen(d->rows()), device(std::move(d)), console(screen, *device) {}
+    : screen(d->rows()),
+      device(std::move(d)),
+      console(screen, *device),
+      input(*device, screen),
+      windows(screen),
+      cursor(screen) {}
 
 DrawContext Toolkit::State::drawContext(const Dialog& d) {
     return DrawContext{screen, colours, d.window.row, d.window.col};
@@ -43,7 +49,7 @@ void Toolkit::State::drawDialog(Dialog& d) {
 }
 
 int Toolkit::State::addControl(Control control) {
-    Dialog* d = current();
+    Dialog* d = windows.top();
     if (d == nullptr || static_cast<int>(d->controls.size()) >= maxControls) {
         return 0;
     }
@@ -52,20 +58,27 @@ int Toolkit::State::addControl(Control control) {
     return static_cast<int>(d->controls.size());
 }
 
-void Toolkit::State::setCursor(bool visible) {
-    setCursorValue(visible ? static_cast<std::int16_t>(settings.cursorOnValue) : 0);
+Control* Toolkit::State::control(int n) {
+    Dialog* d = windows.top();
+    return d != nullptr && d->hasControl(n) ? &d->control(n) : nullptr;
 }
 
-void Toolkit::State::setCursorValue(std::int16_t value) {
-    screen.cursor.visible = value != 0;
-    if (cursorHook) {
-        cursorHook(value);
+int Toolkit::State::run() {
+    Dialog* d = windows.top();
+    const FocusLoopParts parts{windows,
+                               input,
+                               screen,
+                               colours,
+                               cursor,
+                               insertState,
+                               static_cast<std::int16_t>(settings.cursorOnValue),
+                               [this](Dialog& dialog) { drawControls(dialog); },
+                               [this](Dialog& dialog) { drawDialog(dialog); },
+                               [this] { device->present(screen); }};
+    if (d == nullptr) {
+        return FocusLoop::waitForKey(parts, lastKey);
     }
-}
-
-void Toolkit::State::setCursorTo(int row, int col) {
-    screen.cursor.row = std::clamp(row, 1, screen.rows());
-    screen.cursor.col = std::clamp(col, 1, screen.cols());
+    return FocusLoop(parts, *d).run(lastKey);
 }
 
 Toolkit::Toolkit(std::unique_ptr<ToolkitDevice> device)
@@ -81,7 +94,7 @@ void Toolkit::initToolkit() {
 
 Status Toolkit::reserveScreenMemory() {
     // One saved screen's worth of cells and the window table, up front.
-    state_->dialogs.reserve(maxWindows);
+    state_->windows.reserve();
     return Status::success();
 }
 
@@ -96,7 +109,7 @@ void Toolkit::selectColourScheme(int scheme) {
 }
 
 void Toolkit::setCursorHook(std::function<void(std::int16_t&)> hook) {
-    state_->cursorHook = std::move(hook);
+    state_->cursor.setHook(std::move(hook));
 }
 
 void Toolkit::setFieldWidthLimit(int limit) {
@@ -106,25 +119,9 @@ void Toolkit::setFieldWidthLimit(int limit) {
 void Toolkit::openDialog(std::int16_t& positionRow, std::int16_t& positionCol, int height,
                          int width, const std::string& title, int framed) {
     State& s = *state_;
-    if (positionRow == 0) {
-        positionRow = static_cast<std::int16_t>((s.screen.rows() - height) / 2 + 1);
-    }
-    if (positionCol == 0) {
-        positionCol = static_cast<std::int16_t>((screenColumns - width) / 2 + 1);
-    }
-    Dialog d;
-    d.positionRow = &positionRow;
-    d.positionCol = &positionCol;
-    d.window = Rect{positionRow, positionCol, height, width};
-    d.title = title;
     // Beyond the window table a dialog still works, but is neither saved nor framed.
-    d.saved = static_cast<int>(s.dialogs.size()) < maxWindows;
-    d.framed = framed != 0 && d.saved;
-    if (d.saved) {
-        d.beneath = saveArea(s.screen, withShadow(d.window));
-    }
-    s.dialogs.push_back(std::move(d));
-    s.drawWindow(s.dialogs.back());
+    Dialog& d = s.windows.open(positionRow, positionCol, height, width, title, framed != 0);
+    s.drawWindow(d);
     s.device->present(s.screen);
 }
 
@@ -226,42 +223,44 @@ int Toolkit::addListBox(int row, int col, const std::string& label, int fieldRow
 }
 
 void Toolkit::bindControl(int n, std::string& text) {
-    Dialog* d = state_->current();
-    if (d == nullptr || n < 1 || n > static_cast<int>(d->controls.size())) {
+    Control* c = state_->control(n);
+    if (c == nullptr) {
         return;
     }
-    Control& c = d->controls[static_cast<std::size_t>(n - 1)];
-    if (c.isText()) {
-        c.text = &text;
-    } else if (c.kind == ControlKind::List) {
-        c.list = &text;
+    switch (kindInfo(c->kind).text) {
+        case TextBinding::Text:
+            c->text = &text;
+            return;
+        case TextBinding::List:
+            c->list = &text;
+            return;
+        case TextBinding::None:
+            return;
     }
 }
 
 void Toolkit::bindControl(int n, std::int16_t& value) {
-    Dialog* d = state_->current();
-    if (d == nullptr || n < 1 || n > static_cast<int>(d->controls.size())) {
+    Control* c = state_->control(n);
+    if (c == nullptr) {
         return;
     }
-    Control& c = d->controls[static_cast<std::size_t>(n - 1)];
-    if (c.isGroup() || c.kind == ControlKind::List) {
-        c.value = &value;
+    if (kindInfo(c->kind).value) {
+        c->value = &value;
     }
 }
 
 void Toolkit::acceptOnly(int n, std::string_view characters) {
-    Dialog* d = state_->current();
-    if (d == nullptr || n < 1 || n > static_cast<int>(d->controls.size())) {
+    Control* c = state_->control(n);
+    if (c == nullptr) {
         return;
     }
-    Control& c = d->controls[static_cast<std::size_t>(n - 1)];
-    if (c.isText()) {
-        c.accepted = std::string(characters);
+    if (c->isText()) {
+        c->accepted = std::string(characters);
     }
 }
 
 void Toolkit::startDialog() {
-    Dialog* d = state_->current();
+    Dialog* d = state_->windows.top();
     if (d == nullptr || d->started || d->controls.empty()) {
         return;
     }
@@ -278,7 +277,7 @@ void Toolkit::startDialog() {
 
 void Toolkit::writeDialogText(int row, int col, std::string_view text) {
     State& s = *state_;
-    Dialog* d = s.current();
+    Dialog* d = s.windows.top();
     const int originRow = d != nullptr ? d->window.row : 1;
     const int originCol = d != nullptr ? d->window.col : 1;
     if (d != nullptr) {
@@ -298,14 +297,11 @@ KeyCode Toolkit::lastKey() const {
 
 void Toolkit::closeDialog() {
     State& s = *state_;
-    Dialog* d = s.current();
+    Dialog* d = s.windows.top();
     if (d == nullptr) {
         return;
     }
-    if (d->saved) {
-        restoreArea(s.screen, d->beneath);
-    }
-    s.dialogs.pop_back();
+    s.windows.close();
     s.device->present(s.screen);
 }
 
