@@ -37,7 +37,7 @@ const std::vector<std::string> callsigns = {"4U1UN",  "VE8AT", "W6WX", "KH6RS", 
 constexpr int sampleRate_hz = 8000;
 // A step counts as truly above the noise when it reaches this S/N in 2.5 kHz;
 // steps within the tolerance of it may go either way in the tolerant count.
-constexpr double stepTruth_db = -23.75;
+constexpr double stepTruth_db = -26.25;
 constexpr double stepTolerance_db = 1.5;
 
 struct Condition {

@@ -14,8 +14,13 @@ namespace {
 constexpr double frameLength_s = 0.048;
 constexpr double hop_s = 0.010;
 // The narrow-band measurement of a power step leaves out the dash's edges.
-constexpr double stepMargin_s = 0.1;
-constexpr double stepHalfBand_hz = 4.0;
+constexpr double stepMargin_s = 0.02;
+constexpr double stepNoiseFrom_hz = 12.0;
+constexpr double stepNoiseTo_hz = 150.0;
+// A dash this far above the noise measures the tone's frequency well.
+constexpr double stepRefineRatio = 30.0;
+// The coarse frames' drift is off by less than this.
+constexpr double maxDriftCorrection_hz_per_s = 4.0;
 constexpr double hannNoiseBandwidth_bins = 1.5;
 // Templates run on a 1 ms grid from templateStart_ms after the ideal start.
 constexpr int templateStart_ms = -2500;
@@ -69,6 +74,30 @@ std::vector<float> keyingTemplate(std::string_view callsign, double window_s) {
     return result;
 }
 
+// The strongest bin within search_hz of around_hz, refined by a parabola on
+// log power.
+double peakIn(std::span<const float> power, double spacing_hz, double around_hz,
+              double search_hz) {
+    const auto last = static_cast<long>(power.size()) - 2;
+    const auto binOf = [&](double hz) {
+        return std::clamp(static_cast<long>(std::lround(hz / spacing_hz)), 1L, last);
+    };
+    const long from = binOf(around_hz - search_hz);
+    const long to = binOf(around_hz + search_hz);
+    long peak = from;
+    for (long k = from; k <= to; ++k) {
+        if (power[static_cast<std::size_t>(k)] > power[static_cast<std::size_t>(peak)])
+            peak = k;
+    }
+    const auto at = [&](long k) {
+        return std::log(std::max(power[static_cast<std::size_t>(k)], 1e-30f));
+    };
+    const double curve = at(peak - 1) - 2.0 * at(peak) + at(peak + 1);
+    const double shift =
+        curve < 0.0 ? std::clamp(0.5 * (at(peak - 1) - at(peak + 1)) / curve, -0.5, 0.5) : 0.0;
+    return (static_cast<double>(peak) + shift) * spacing_hz;
+}
+
 struct TonePath {
     double startBin = 0.0;  // at the block's middle frame
     double rate_bins_per_frame = 0.0;
@@ -97,7 +126,8 @@ struct Detector::Impl {
     // keying's start): the callsign and the first dash with a margin.
     std::vector<std::pair<int, int>> spans_ms;
     PowerSpectrum frameSpectrum;
-    PowerSpectrum stepSpectrum;
+    ChirpSpectrum stepSpectrum;
+    ChirpSpectrum halfSpectrum;
     std::size_t hop = 0;
     double sampleRate_hz = 0.0;
 
@@ -107,6 +137,7 @@ struct Detector::Impl {
           frameSpectrum(static_cast<std::size_t>(std::lround(frameLength_s * rate))),
           stepSpectrum(
               static_cast<std::size_t>(std::lround((stepLength_s - 2 * stepMargin_s) * rate))),
+          halfSpectrum(stepSpectrum.length() / 2),
           hop(static_cast<std::size_t>(std::max(1L, std::lround(hop_s * rate)))),
           sampleRate_hz(rate) {
         const double window_s = static_cast<double>(frameSpectrum.frameLength()) / rate;
@@ -262,44 +293,33 @@ Fit Detector::Impl::fitKeying(const std::vector<float>& envelope,
     return best;
 }
 
-// Power steps that stand above the noise, counted from the first: each
-// dash's middle part in one long transform, the power within a few hertz of
-// the tone against the noise of the bins around it.
+// Power steps that stand above the noise, counted from the first. Each
+// dash but its edges goes through one long transform that undoes the tone's
+// drift, so the dash's energy lands in the bin of its frequency, about a
+// hertz wide; the noise per bin comes from the hundreds of bins around it.
+// The 100 W dash fixes the tone to a fraction of a hertz, every clearly
+// strong dash after it the drift, so a weak dash is read at the one
+// frequency where it must be, not searched for in the noise.
 int Detector::Impl::countSteps(std::span<const float> samples, double firstSample_s,
                                const TonePath& path, std::size_t middleFrame,
                                double frameTimeOrigin_s, std::size_t beacon, int offset_ms) {
-    const std::size_t length = stepSpectrum.frameLength();
+    const std::size_t length = stepSpectrum.length();
     std::vector<float> power(stepSpectrum.binCount());
-    const double narrowSpacing_hz = sampleRate_hz / (2.0 * static_cast<double>(length));
+    const double spacing_hz = sampleRate_hz / (2.0 * static_cast<double>(length));
     const double frameStep_s = static_cast<double>(hop) / sampleRate_hz;
-    const double drift_hz_per_s = path.rate_bins_per_frame * binSpacing_hz() / frameStep_s;
+    double drift_hz_per_s = path.rate_bins_per_frame * binSpacing_hz() / frameStep_s;
     const double middleTime_s = frameTimeOrigin_s + static_cast<double>(middleFrame) * frameStep_s;
     const double pathTone_hz = path.startBin * binSpacing_hz();
+    const auto last = static_cast<long>(power.size()) - 2;
+    const auto binOf = [&](double hz) {
+        return std::clamp(static_cast<long>(std::lround(hz / spacing_hz)), 1L, last);
+    };
+    const auto peakNear = [&](double around_hz, double search_hz) {
+        return peakIn(power, spacing_hz, around_hz, search_hz);
+    };
 
-    // The tone is followed from dash to dash: the 100 W dash settles it to a
-    // fraction of a hertz, and every clearly strong dash after it settles the
-    // drift, which the coarse frames know only to about a hertz per second.
     std::optional<double> firstTone_hz;
     double firstTime_s = 0.0;
-    double drift = drift_hz_per_s;
-    const auto peakNear = [&](double around_hz, double search_hz) {
-        auto from =
-            static_cast<std::size_t>(std::max(1.0, (around_hz - search_hz) / narrowSpacing_hz));
-        auto to = std::min(power.size() - 2,
-                           static_cast<std::size_t>((around_hz + search_hz) / narrowSpacing_hz));
-        std::size_t peak = from;
-        for (std::size_t k = from; k <= to; ++k) {
-            if (power[k] > power[peak])
-                peak = k;
-        }
-        // A parabola through the peak and its neighbours, on log power.
-        const double a = std::log(std::max(power[peak - 1], 1e-30f));
-        const double b = std::log(std::max(power[peak], 1e-30f));
-        const double c = std::log(std::max(power[peak + 1], 1e-30f));
-        const double curve = a - 2.0 * b + c;
-        const double shift = curve < 0.0 ? std::clamp(0.5 * (a - c) / curve, -0.5, 0.5) : 0.0;
-        return (static_cast<double>(peak) + shift) * narrowSpacing_hz;
-    };
     int count = 0;
     for (const KeyDown& key : keyings[beacon]) {
         if (key.step == 0)
@@ -309,47 +329,66 @@ int Detector::Impl::countSteps(std::span<const float> samples, double firstSampl
         if (fromSample < 0.0 ||
             fromSample + static_cast<double>(length) > static_cast<double>(samples.size()))
             break;
-        stepSpectrum.compute(samples.subspan(static_cast<std::size_t>(fromSample), length), power);
-        const double centre_s = start_s + 0.5 * (stepLength_s - 2 * stepMargin_s);
+        stepSpectrum.compute(samples.subspan(static_cast<std::size_t>(fromSample), length),
+                             drift_hz_per_s / (sampleRate_hz * sampleRate_hz), power);
+        const double centre_s = start_s + 0.5 * static_cast<double>(length) / sampleRate_hz;
         double tone_hz = 0.0;
         if (!firstTone_hz) {
             tone_hz = peakNear(pathTone_hz + drift_hz_per_s * (centre_s - middleTime_s),
                                1.5 * binSpacing_hz());
             firstTone_hz = tone_hz;
             firstTime_s = centre_s;
-        } else {
-            tone_hz = *firstTone_hz + drift * (centre_s - firstTime_s);
-        }
-        const auto centreBin = static_cast<long>(std::lround(tone_hz / narrowSpacing_hz));
-        const auto halfBand = static_cast<long>(std::lround(stepHalfBand_hz / narrowSpacing_hz));
-        const auto noiseFrom = static_cast<long>(std::lround(20.0 / narrowSpacing_hz));
-        const auto noiseTo = static_cast<long>(std::lround(80.0 / narrowSpacing_hz));
-        const long last = static_cast<long>(power.size()) - 1;
-        double band = 0.0;
-        int bandBins = 0;
-        for (long k = centreBin - halfBand; k <= centreBin + halfBand; ++k) {
-            if (k >= 1 && k <= last) {
-                band += power[static_cast<std::size_t>(k)];
-                ++bandBins;
+            // The two halves of the 100 W dash give the drift to a small
+            // fraction of a hertz per second, which the coarse frames cannot.
+            const std::size_t half = halfSpectrum.length();
+            const auto first = static_cast<std::size_t>(fromSample);
+            std::vector<float> halfPower(halfSpectrum.binCount());
+            double halfTone_hz[2] = {0.0, 0.0};
+            const double halfSpacing_hz = sampleRate_hz / (2.0 * static_cast<double>(half));
+            for (std::size_t h = 0; h < 2; ++h) {
+                halfSpectrum.compute(samples.subspan(first + h * half, half),
+                                     drift_hz_per_s / (sampleRate_hz * sampleRate_hz), halfPower);
+                halfTone_hz[h] = peakIn(halfPower, halfSpacing_hz, tone_hz, 3.0 * halfSpacing_hz);
             }
+            // Each half is read at its own middle, whatever drift was undone.
+            const double measured_hz_per_s =
+                (halfTone_hz[1] - halfTone_hz[0]) / (static_cast<double>(half) / sampleRate_hz);
+            if (std::abs(measured_hz_per_s - drift_hz_per_s) <= maxDriftCorrection_hz_per_s) {
+                drift_hz_per_s = measured_hz_per_s;
+                stepSpectrum.compute(samples.subspan(first, length),
+                                     drift_hz_per_s / (sampleRate_hz * sampleRate_hz), power);
+                tone_hz = peakNear(tone_hz, 2.0 * spacing_hz);
+                firstTone_hz = tone_hz;
+            }
+        } else {
+            tone_hz = *firstTone_hz + drift_hz_per_s * (centre_s - firstTime_s);
         }
+        const long centre = binOf(tone_hz);
+        // The tone lies within half a bin of the one nearest it.
+        double band = 0.0;
+        for (long k = centre - 1; k <= centre + 1; ++k)
+            band = std::max(band, static_cast<double>(power[static_cast<std::size_t>(k)]));
         std::vector<float> noise;
-        for (long d = noiseFrom; d <= noiseTo; ++d) {
-            for (long k : {centreBin - d, centreBin + d}) {
+        const auto near = static_cast<long>(std::lround(stepNoiseFrom_hz / spacing_hz));
+        const auto far = static_cast<long>(std::lround(stepNoiseTo_hz / spacing_hz));
+        for (long d = near; d <= far; ++d) {
+            for (long k : {centre - d, centre + d}) {
                 if (k >= 1 && k <= last)
                     noise.push_back(power[static_cast<std::size_t>(k)]);
             }
         }
         const double noiseBin = median(noise) / std::numbers::ln2;
-        if (bandBins == 0 || noiseBin <= 0.0)
+        if (noise.empty() || noiseBin <= 0.0)
             break;
-        const double ratio = band / (bandBins * noiseBin);
+        const double ratio = band / noiseBin;
         if (ratio < settings.stepThreshold)
             break;
         ++count;
-        if (count > 1 && ratio >= 10.0) {
-            const double peak_hz = peakNear(tone_hz, 2.0);
-            drift = (peak_hz - *firstTone_hz) / (centre_s - firstTime_s);
+        if (count > 1 && ratio >= stepRefineRatio) {
+            // The residual drift moved the tone between the first dash and
+            // this one; the transforms after it undo the corrected drift.
+            const double peak_hz = peakNear(tone_hz, 2.0 * spacing_hz);
+            drift_hz_per_s += (peak_hz - tone_hz) / (centre_s - firstTime_s);
         }
     }
     return count;

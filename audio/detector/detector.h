@@ -32,9 +32,10 @@ struct DetectorSettings {
     double correlationMargin = 0.06;
     // Naming a different beacon takes a clearly keyed tone.
     double minIdentifyCorrelation = 0.5;
-    // A power step stands above the noise when the power in its narrow band
-    // reaches this many times the noise expected there.
-    double stepThreshold = 2.3;
+    // A power step stands above the noise when the power in its bin (the
+    // largest of the three nearest its frequency) reaches this many times
+    // the mean noise per bin: noise alone gets there in 0.5 % of the dashes.
+    double stepThreshold = 6.4;
 };
 
 struct SlotMeasurement {

@@ -89,25 +89,26 @@ TEST_P(DetectorSlotTest, Slot) {
 }
 
 // Steps: with the 100 W part at S/N s in 2.5 kHz the steps stand at s, s-10,
-// s-20 and s-30 dB; the detector tells steps from noise down to about -23 dB,
-// so the cases keep their steps a few dB from that edge.
+// s-20 and s-30 dB; the detector tells steps from noise down to about -26 dB
+// (half the dashes there are counted), so the cases keep their steps about
+// 5 dB from that edge: -1 dB gives three steps, -11 dB two.
 INSTANTIATE_TEST_SUITE_P(
     Slots, DetectorSlotTest,
     ::testing::Values(
         SlotCase{"RightBeaconStrong", 13, {station(13, 12.0, 700.0)}, Expect::Heard, 4},
-        SlotCase{"RightBeaconMedium", 5, {station(5, 2.0, 1500.0, 120.0)}, Expect::Heard, 3},
-        SlotCase{"RightBeaconWeak", 0, {station(0, -8.0, 900.0, -300.0)}, Expect::Heard, 2},
+        SlotCase{"RightBeaconMedium", 5, {station(5, -1.0, 1500.0, 120.0)}, Expect::Heard, 3},
+        SlotCase{"RightBeaconWeak", 0, {station(0, -11.0, 900.0, -300.0)}, Expect::Heard, 2},
         SlotCase{"LateClock", 9, {station(9, 12.0, 1100.0, 850.0)}, Expect::Heard, 4},
         SlotCase{"CaptureStartsEarly",
                  2,
-                 {station(2, 3.0, 800.0, 40.0)},
+                 {station(2, -1.0, 800.0, 40.0)},
                  Expect::Heard,
                  3,
                  -1,
                  1.0,
                  -0.7},
         SlotCase{
-            "At48kHz", 11, {station(11, 3.0, 600.0, -60.0)}, Expect::Heard, 3, -1, 1.0, 0.0, 48000},
+            "At48kHz", 11, {station(11, -1.0, 600.0, -60.0)}, Expect::Heard, 3, -1, 1.0, 0.0, 48000},
         SlotCase{"Silence", 3, {}, Expect::NotHeard},
         // The beacon of another slot on the frequency: recognised, not taken.
         SlotCase{"WrongCallsign", 13, {station(4, 5.0, 800.0)}, Expect::WrongStation, -1, 4},
@@ -120,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Two stations: a stronger wrong one elsewhere in the passband.
         SlotCase{"TwoStations",
                  6,
-                 {station(6, -8.0, 1200.0, 60.0), station(12, 6.0, 700.0, -200.0)},
+                 {station(6, -11.0, 1200.0, 60.0), station(12, 6.0, 700.0, -200.0)},
                  Expect::Heard,
                  2},
         SlotCase{"TwoStationsWrongOneOnly",
@@ -129,9 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
                  Expect::WrongStation,
                  -1,
                  12},
-        SlotCase{"ToneDrifting50Hz", 7, {station(7, 2.0, 1000.0, 100.0, 50.0)}, Expect::Heard, 3},
+        SlotCase{"ToneDrifting50Hz", 7, {station(7, -1.0, 1000.0, 100.0, 50.0)}, Expect::Heard, 3},
         SlotCase{
-            "ToneDriftingDown50Hz", 8, {station(8, 2.0, 2000.0, -100.0, -50.0)}, Expect::Heard, 3},
+            "ToneDriftingDown50Hz", 8, {station(8, -1.0, 2000.0, -100.0, -50.0)}, Expect::Heard, 3},
         // A receiver turned up until the audio clips hard: still the beacon,
         // the clock offset still right.
         SlotCase{"Clipping", 10, {station(10, 10.0, 800.0, 30.0)}, Expect::Heard, -1, -1, 40.0},
