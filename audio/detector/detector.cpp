@@ -26,7 +26,10 @@ constexpr double hannNoiseBandwidth_bins = 1.5;
 constexpr int templateStart_ms = -2500;
 constexpr int templateEnd_ms = 13000;
 constexpr double reference2500_hz = 2500.0;
-constexpr int spanMargin_ms = 300;
+// A candidate tone this close to one whose power above the noise is
+// splashRatio times its own is taken for that tone's key clicks.
+constexpr double splashReach_hz = 250.0;
+constexpr double splashRatio = 100.0;
 
 double median(std::vector<float>& values) {
     if (values.empty())
@@ -38,14 +41,12 @@ double median(std::vector<float>& values) {
 
 // The power envelope a frame of the spectrogram sees of one beacon's keying,
 // relative to 100 W: the key's amplitude smoothed by the frame's window, squared.
-// Only the callsign and the first dash: the later dashes are the same for
-// every beacon and would blur the difference between two callsigns.
+// The whole keying, the dashes at their known levels: where a callsign ends
+// decides where its dashes fall.
 std::vector<float> keyingTemplate(std::string_view callsign, double window_s) {
     const int length = templateEnd_ms - templateStart_ms;
     std::vector<double> amplitude(static_cast<std::size_t>(length), 0.0);
     for (const KeyDown& key : beaconKeying(callsign)) {
-        if (key.step > 0)
-            continue;
         const double level = std::sqrt(key.power_w / stepPowers_w[0]);
         const int from = static_cast<int>(std::lround(key.start_s * 1000.0)) - templateStart_ms;
         const int to =
@@ -122,9 +123,6 @@ struct Detector::Impl {
     std::vector<std::string> callsigns;
     std::vector<std::vector<float>> templates;
     std::vector<std::vector<KeyDown>> keyings;
-    // Per beacon, the span of its template that is compared (ms from the
-    // keying's start): the callsign and the first dash with a margin.
-    std::vector<std::pair<int, int>> spans_ms;
     PowerSpectrum frameSpectrum;
     ChirpSpectrum stepSpectrum;
     ChirpSpectrum halfSpectrum;
@@ -144,10 +142,6 @@ struct Detector::Impl {
         for (const std::string& call : callsigns) {
             templates.push_back(keyingTemplate(call, window_s));
             keyings.push_back(beaconKeying(call));
-            const KeyDown& firstStep = *std::find_if(keyings.back().begin(), keyings.back().end(),
-                                                     [](const KeyDown& k) { return k.step == 1; });
-            spans_ms.emplace_back(-spanMargin_ms,
-                                  static_cast<int>(std::lround(firstStep.start_s * 1000.0)));
         }
     }
 
@@ -233,24 +227,18 @@ std::vector<TonePath> Detector::Impl::findTones(const Spectrogram& sg) const {
     return tones;
 }
 
+// Every keying is compared over the same frames, the whole block, so the
+// correlations of two callsigns differ only by the frames where their
+// keyings differ, not by the noise of two different stretches.
 double Detector::Impl::correlation(const std::vector<float>& envelope,
                                    const std::vector<int>& frameTimes_ms, std::size_t beacon,
                                    int offset_ms) const {
     const std::vector<float>& pattern = templates[beacon];
-    const auto [spanFrom_ms, spanTo_ms] = spans_ms[beacon];
     double sumE = 0.0, sumM = 0.0, sumEE = 0.0, sumMM = 0.0, sumEM = 0.0;
-    double n = 0.0;
-    // Frames are evenly spaced: jump straight to the span's first one.
-    const double step_ms = envelope.size() > 1 ? frameTimes_ms[1] - frameTimes_ms[0] : 1.0;
-    const long first = std::max(
-        0L, static_cast<long>(std::floor((offset_ms + spanFrom_ms - frameTimes_ms[0]) / step_ms)));
-    for (std::size_t i = static_cast<std::size_t>(first); i < envelope.size(); ++i) {
-        const int relative = frameTimes_ms[i] - offset_ms;
-        if (relative < spanFrom_ms)
-            continue;
-        if (relative > spanTo_ms)
-            break;
-        n += 1.0;
+    const double n = static_cast<double>(envelope.size());
+    if (n < 10.0)
+        return 0.0;
+    for (std::size_t i = 0; i < envelope.size(); ++i) {
         const int index = frameTimes_ms[i] - offset_ms - templateStart_ms;
         const double m = (index >= 0 && index < static_cast<int>(pattern.size()))
                              ? pattern[static_cast<std::size_t>(index)]
@@ -262,8 +250,6 @@ double Detector::Impl::correlation(const std::vector<float>& envelope,
         sumMM += m * m;
         sumEM += e * m;
     }
-    if (n < 10.0)
-        return 0.0;
     const double varE = sumEE - sumE * sumE / n;
     const double varM = sumMM - sumM * sumM / n;
     if (varE <= 0.0 || varM <= 1e-9)
@@ -455,42 +441,68 @@ SlotMeasurement Detector::Impl::analyse(std::span<const float> samples, double f
         return c.fits[static_cast<std::size_t>(b)];
     };
 
+    // How much better keying b explains a tone's envelope than keying r: the
+    // log of the ratio of what each leaves unexplained. Two similar callsigns
+    // differ in a few frames only, so a small difference in correlation is
+    // strong evidence when the fit is close, weak when it is loose.
+    const auto evidence = [](double own, double rival) {
+        const double unexplainedOwn = 1.0 - std::clamp(own, 0.0, 0.9999) * std::clamp(own, 0.0, 0.9999);
+        const double unexplainedRival = 1.0 - std::clamp(rival, 0.0, 0.9999) * std::clamp(rival, 0.0, 0.9999);
+        return std::log(unexplainedRival / unexplainedOwn);
+    };
+    // Past the decision by how much, in units of each test's own threshold.
+    const auto margin = [&](double own, double rival) {
+        return std::min((own - settings.minCorrelation) / settings.minCorrelation,
+                        (evidence(own, rival) - settings.minEvidence) / settings.minEvidence);
+    };
+    // A strong keyed tone splashes its clicks some way either side; a weak
+    // candidate next to it is that splash, not a station of its own.
+    const auto splash = [&](const Candidate& c) {
+        for (const Candidate& other : candidates) {
+            if (std::abs(other.path.startBin - c.path.startBin) * binSpacing_hz() <=
+                    splashReach_hz &&
+                (c.path.score - 1.0) * splashRatio < other.path.score - 1.0)
+                return true;
+        }
+        return false;
+    };
+
     // The tone on which the scheduled keying fits best, judged against its rivals.
     const Candidate* chosen = nullptr;
     double chosenMargin = -1e9;
     for (const Candidate& c : candidates) {
+        if (splash(c))
+            continue;
         const int other = bestOther(c, scheduled);
         const double own = fitOf(c, scheduled).correlation;
         const double rival = other >= 0 ? fitOf(c, other).correlation : -1.0;
-        const double margin =
-            std::min(own - settings.minCorrelation, own - rival - settings.correlationMargin);
-        if (margin > chosenMargin) {
-            chosenMargin = margin;
+        const double m = margin(own, rival);
+        if (chosen == nullptr || m > chosenMargin) {
+            chosenMargin = m;
             chosen = &c;
         }
     }
+    if (chosen == nullptr)
+        return result;
     const Candidate& tone = *chosen;
     const int other = bestOther(tone, scheduled);
     result.scheduledCorrelation = fitOf(tone, scheduled).correlation;
     result.bestOtherCorrelation = other >= 0 ? fitOf(tone, other).correlation : 0.0;
     result.heard = chosenMargin >= 0.0;
-    // A correlation over n frames that overlap by their window scatters by
-    // about 1 / sqrt(independent frames) in noise alone.
-    const double independent =
-        static_cast<double>(sg.frameCount * sg.hop) / (0.5 * static_cast<double>(sg.frameLength));
-    const double scatter = 1.0 / std::sqrt(std::max(independent, 1.0));
-    result.confidence = 1.0 / (1.0 + std::exp(-1.6 * chosenMargin / scatter));
+    result.confidence = 1.0 / (1.0 + std::exp(-4.0 * chosenMargin));
 
     if (!result.heard) {
         // Is a different beacon on the air? The strongest tone that one
-        // keying explains clearly better than the scheduled one.
+        // keying explains clearly better than every other.
         for (const Candidate& c : candidates) {
+            if (splash(c))
+                continue;
             const int b = bestOther(c, scheduled);
             const double own = fitOf(c, b).correlation;
             const int runnerUp = bestOther(c, b);
             const double rival = runnerUp >= 0 ? fitOf(c, runnerUp).correlation : -1.0;
             if (own >= settings.minIdentifyCorrelation &&
-                own - rival >= settings.correlationMargin) {
+                evidence(own, rival) >= settings.minEvidence) {
                 result.identifiedBeacon = b;
                 result.wrongStation = true;
                 result.tone_hz = c.path.startBin * binSpacing_hz();

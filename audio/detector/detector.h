@@ -26,10 +26,12 @@ struct DetectorSettings {
     // Tones examined: the strongest ones, this far apart at least.
     int toneCandidates = 3;
     double toneSeparation_hz = 100.0;
-    // A keying is taken as heard when its correlation with the envelope
-    // reaches minCorrelation and beats every other beacon's by margin.
+    // A keying is taken as heard when its correlation with the tone's
+    // envelope reaches minCorrelation and it explains the envelope better
+    // than every other beacon's keying by minEvidence: the log of the ratio
+    // of the envelope's variance that each leaves unexplained.
     double minCorrelation = 0.27;
-    double correlationMargin = 0.06;
+    double minEvidence = 0.025;
     // Naming a different beacon takes a clearly keyed tone.
     double minIdentifyCorrelation = 0.5;
     // A power step stands above the noise when the power in its bin (the
