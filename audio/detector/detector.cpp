@@ -11,7 +11,7 @@
 namespace beacons::audio {
 namespace {
 
-constexpr double frameLength_s = 0.048;
+constexpr double frameLength_s = 0.064;
 constexpr double hop_s = 0.010;
 // The narrow-band measurement of a power step leaves out the dash's edges.
 constexpr double stepMargin_s = 0.02;
@@ -77,8 +77,7 @@ std::vector<float> keyingTemplate(std::string_view callsign, double window_s) {
 
 // The strongest bin within search_hz of around_hz, refined by a parabola on
 // log power.
-double peakIn(std::span<const float> power, double spacing_hz, double around_hz,
-              double search_hz) {
+double peakIn(std::span<const float> power, double spacing_hz, double around_hz, double search_hz) {
     const auto last = static_cast<long>(power.size()) - 2;
     const auto binOf = [&](double hz) {
         return std::clamp(static_cast<long>(std::lround(hz / spacing_hz)), 1L, last);
@@ -446,8 +445,10 @@ SlotMeasurement Detector::Impl::analyse(std::span<const float> samples, double f
     // differ in a few frames only, so a small difference in correlation is
     // strong evidence when the fit is close, weak when it is loose.
     const auto evidence = [](double own, double rival) {
-        const double unexplainedOwn = 1.0 - std::clamp(own, 0.0, 0.9999) * std::clamp(own, 0.0, 0.9999);
-        const double unexplainedRival = 1.0 - std::clamp(rival, 0.0, 0.9999) * std::clamp(rival, 0.0, 0.9999);
+        const double unexplainedOwn =
+            1.0 - std::clamp(own, 0.0, 0.9999) * std::clamp(own, 0.0, 0.9999);
+        const double unexplainedRival =
+            1.0 - std::clamp(rival, 0.0, 0.9999) * std::clamp(rival, 0.0, 0.9999);
         return std::log(unexplainedRival / unexplainedOwn);
     };
     // Past the decision by how much, in units of each test's own threshold.
