@@ -11,6 +11,8 @@
 namespace beacons::audio {
 namespace {
 
+// Frames a little longer than a dot (55 ms): the envelope keeps the dots
+// apart in about 23 Hz of bandwidth, little more than a dot needs.
 constexpr double frameLength_s = 0.064;
 constexpr double hop_s = 0.010;
 // The narrow-band measurement of a power step leaves out the dash's edges.

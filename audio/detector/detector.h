@@ -42,7 +42,8 @@ struct DetectorSettings {
 
 struct SlotMeasurement {
     bool heard = false;
-    // 0 to 1: how far the evidence is past the decision, in noise units.
+    // 0 to 1, above 0.5 when heard: how far the weaker of the two tests
+    // (correlation, evidence over the best rival) is past its threshold.
     double confidence = 0.0;
     // The beacon (index into the callsign list) whose keying fits the best
     // tone, if one fits at all; the scheduled one when heard.
