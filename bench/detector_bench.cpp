@@ -2,16 +2,23 @@
 // fading and interference on and off. Prints the figures as Markdown tables
 // and writes the detection and false-detection rates against S/N as an SVG.
 //
-//     bench_detector [--trials N] [--svg FILE]
+//     bench_detector [--trials N] [--threads N] [--svg FILE]
+//
+// Every S/N point draws from its own seed, so the figures do not depend on
+// the number of threads; the detector's time is the CPU time of its calls.
 
-#include <chrono>
+#include <time.h>
+
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/detector/detector.h"
@@ -30,7 +37,7 @@ const std::vector<std::string> callsigns = {"4U1UN",  "VE8AT", "W6WX", "KH6RS", 
 constexpr int sampleRate_hz = 8000;
 // A step counts as truly above the noise when it reaches this S/N in 2.5 kHz;
 // steps within the tolerance of it may go either way in the tolerant count.
-constexpr double stepTruth_db = -23.75;
+constexpr double stepTruth_db = -26.25;
 constexpr double stepTolerance_db = 1.5;
 
 struct Condition {
@@ -63,6 +70,12 @@ struct Timing {
     double analysed_s = 0;
     int slots = 0;
 };
+
+double threadCpu_s() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
 
 Row runPoint(Detector& detector, const Condition& cond, double snr_db, int trials,
              std::mt19937_64& dice, Timing& timing) {
@@ -106,10 +119,9 @@ Row runPoint(Detector& detector, const Condition& cond, double snr_db, int trial
             }
             const auto audio = beacons::rigsim::makeSlotAudio(s);
             const auto pcm = beacons::rigsim::toPcm16(audio.samples);
-            const auto begin = std::chrono::steady_clock::now();
+            const double begin_s = threadCpu_s();
             const auto m = detector.analyse(std::span<const std::int16_t>(pcm), 0.0, scheduled);
-            timing.analysed_s +=
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            timing.analysed_s += threadCpu_s() - begin_s;
             ++timing.slots;
             if (!scheduledOnAir) {
                 row.wrongHeard += m.heard ? 1 : 0;
@@ -199,21 +211,54 @@ void writeSvg(const std::string& path, const std::vector<Condition>& conds,
 
 int main(int argc, char** argv) {
     int trials = 100;
+    int threads = 4;
     std::string svgPath = "detector_rates.svg";
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--trials") == 0)
             trials = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--threads") == 0)
+            threads = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--svg") == 0)
             svgPath = argv[i + 1];
+    }
+    if (trials < 1 || threads < 1) {
+        std::fprintf(stderr, "bench_detector: --trials and --threads need a positive number\n");
+        return 2;
     }
     const std::vector<Condition> conds = {{"steady", false, false},
                                           {"fading", true, false},
                                           {"interference", false, true},
                                           {"fading and interference", true, true}};
-    Detector detector(callsigns, sampleRate_hz);
-    std::mt19937_64 dice(20261222);
+    std::vector<double> snrs;
+    for (double snr = -25.0; snr <= 10.01; snr += 2.5)
+        snrs.push_back(snr);
+    const std::size_t jobs = conds.size() * snrs.size();
+    std::vector<std::vector<Row>> rows(conds.size(), std::vector<Row>(snrs.size()));
+    std::vector<Timing> timings(static_cast<std::size_t>(threads));
+    // FFTW's planner is not thread-safe: every detector is made here first.
+    std::vector<std::unique_ptr<Detector>> detectors;
+    for (int t = 0; t < threads; ++t)
+        detectors.push_back(std::make_unique<Detector>(callsigns, sampleRate_hz));
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            for (std::size_t job = next++; job < jobs; job = next++) {
+                const std::size_t c = job / snrs.size();
+                const std::size_t p = job % snrs.size();
+                std::mt19937_64 dice(20261222 + 1000 * c + p);
+                rows[c][p] = runPoint(*detectors[static_cast<std::size_t>(t)], conds[c], snrs[p],
+                                      trials, dice, timings[static_cast<std::size_t>(t)]);
+            }
+        });
+    }
+    for (std::thread& w : workers)
+        w.join();
     Timing timing;
-    std::vector<std::vector<Row>> rows(conds.size());
+    for (const Timing& t : timings) {
+        timing.analysed_s += t.analysed_s;
+        timing.slots += t.slots;
+    }
     for (std::size_t c = 0; c < conds.size(); ++c) {
         std::printf("\n### %s (%d slots with the beacon, %d with a wrong one, per S/N)\n\n",
                     conds[c].name, trials, trials);
@@ -221,21 +266,18 @@ int main(int argc, char** argv) {
             "| S/N dB | detected | wrong heard | steps right | steps right ±%.1f dB | "
             "offset ≤ 20 ms | worst offset ms | S/N bias dB |\n|---|---|---|---|---|---|---|---|\n",
             stepTolerance_db);
-        for (double snr = -25.0; snr <= 10.01; snr += 2.5) {
-            const Row r = runPoint(detector, conds[c], snr, trials, dice, timing);
-            rows[c].push_back(r);
+        for (const Row& r : rows[c]) {
             std::printf(
-                "| %+.1f | %.0f %% | %.0f %% | %.0f %% | %.0f %% | %.0f %% | %.0f | %+.1f |\n", snr,
-                percent(r.detected, r.trials), percent(r.wrongHeard, r.trials),
+                "| %+.1f | %.0f %% | %.0f %% | %.0f %% | %.0f %% | %.0f %% | %.0f | %+.1f |\n",
+                r.snr_db, percent(r.detected, r.trials), percent(r.wrongHeard, r.trials),
                 percent(r.stepsRight, r.detected), percent(r.stepsTolerant, r.detected),
                 percent(r.offsetWithin20, r.detected), r.worstOffset_ms,
                 r.snrErrorCount ? r.snrErrorSum / r.snrErrorCount : 0.0);
-            std::fflush(stdout);
         }
     }
     writeSvg(svgPath, conds, rows);
     std::printf(
-        "\nDetector time: %.1f ms per 10 s slot = %.2f %% of one core in real time "
+        "\nDetector time: %.1f ms of CPU per 10 s slot = %.2f %% of one core in real time "
         "(%d slots, %d Hz)\nPlot: %s\n",
         1000.0 * timing.analysed_s / timing.slots, 100.0 * timing.analysed_s / timing.slots / 10.0,
         timing.slots, sampleRate_hz, svgPath.c_str());

@@ -11,17 +11,27 @@
 namespace beacons::audio {
 namespace {
 
-constexpr double frameLength_s = 0.048;
+// Frames a little longer than a dot (55 ms): the envelope keeps the dots
+// apart in about 23 Hz of bandwidth, little more than a dot needs.
+constexpr double frameLength_s = 0.064;
 constexpr double hop_s = 0.010;
 // The narrow-band measurement of a power step leaves out the dash's edges.
-constexpr double stepMargin_s = 0.1;
-constexpr double stepHalfBand_hz = 4.0;
+constexpr double stepMargin_s = 0.02;
+constexpr double stepNoiseFrom_hz = 12.0;
+constexpr double stepNoiseTo_hz = 150.0;
+// A dash this far above the noise measures the tone's frequency well.
+constexpr double stepRefineRatio = 30.0;
+// The coarse frames' drift is off by less than this.
+constexpr double maxDriftCorrection_hz_per_s = 4.0;
 constexpr double hannNoiseBandwidth_bins = 1.5;
 // Templates run on a 1 ms grid from templateStart_ms after the ideal start.
 constexpr int templateStart_ms = -2500;
 constexpr int templateEnd_ms = 13000;
 constexpr double reference2500_hz = 2500.0;
-constexpr int spanMargin_ms = 300;
+// A candidate tone this close to one whose power above the noise is
+// splashRatio times its own is taken for that tone's key clicks.
+constexpr double splashReach_hz = 250.0;
+constexpr double splashRatio = 100.0;
 
 double median(std::vector<float>& values) {
     if (values.empty())
@@ -33,14 +43,12 @@ double median(std::vector<float>& values) {
 
 // The power envelope a frame of the spectrogram sees of one beacon's keying,
 // relative to 100 W: the key's amplitude smoothed by the frame's window, squared.
-// Only the callsign and the first dash: the later dashes are the same for
-// every beacon and would blur the difference between two callsigns.
+// The whole keying, the dashes at their known levels: where a callsign ends
+// decides where its dashes fall.
 std::vector<float> keyingTemplate(std::string_view callsign, double window_s) {
     const int length = templateEnd_ms - templateStart_ms;
     std::vector<double> amplitude(static_cast<std::size_t>(length), 0.0);
     for (const KeyDown& key : beaconKeying(callsign)) {
-        if (key.step > 0)
-            continue;
         const double level = std::sqrt(key.power_w / stepPowers_w[0]);
         const int from = static_cast<int>(std::lround(key.start_s * 1000.0)) - templateStart_ms;
         const int to =
@@ -69,6 +77,29 @@ std::vector<float> keyingTemplate(std::string_view callsign, double window_s) {
     return result;
 }
 
+// The strongest bin within search_hz of around_hz, refined by a parabola on
+// log power.
+double peakIn(std::span<const float> power, double spacing_hz, double around_hz, double search_hz) {
+    const auto last = static_cast<long>(power.size()) - 2;
+    const auto binOf = [&](double hz) {
+        return std::clamp(static_cast<long>(std::lround(hz / spacing_hz)), 1L, last);
+    };
+    const long from = binOf(around_hz - search_hz);
+    const long to = binOf(around_hz + search_hz);
+    long peak = from;
+    for (long k = from; k <= to; ++k) {
+        if (power[static_cast<std::size_t>(k)] > power[static_cast<std::size_t>(peak)])
+            peak = k;
+    }
+    const auto at = [&](long k) {
+        return std::log(std::max(power[static_cast<std::size_t>(k)], 1e-30f));
+    };
+    const double curve = at(peak - 1) - 2.0 * at(peak) + at(peak + 1);
+    const double shift =
+        curve < 0.0 ? std::clamp(0.5 * (at(peak - 1) - at(peak + 1)) / curve, -0.5, 0.5) : 0.0;
+    return (static_cast<double>(peak) + shift) * spacing_hz;
+}
+
 struct TonePath {
     double startBin = 0.0;  // at the block's middle frame
     double rate_bins_per_frame = 0.0;
@@ -93,11 +124,9 @@ struct Detector::Impl {
     std::vector<std::string> callsigns;
     std::vector<std::vector<float>> templates;
     std::vector<std::vector<KeyDown>> keyings;
-    // Per beacon, the span of its template that is compared (ms from the
-    // keying's start): the callsign and the first dash with a margin.
-    std::vector<std::pair<int, int>> spans_ms;
     PowerSpectrum frameSpectrum;
-    PowerSpectrum stepSpectrum;
+    ChirpSpectrum stepSpectrum;
+    ChirpSpectrum halfSpectrum;
     std::size_t hop = 0;
     double sampleRate_hz = 0.0;
 
@@ -107,16 +136,13 @@ struct Detector::Impl {
           frameSpectrum(static_cast<std::size_t>(std::lround(frameLength_s * rate))),
           stepSpectrum(
               static_cast<std::size_t>(std::lround((stepLength_s - 2 * stepMargin_s) * rate))),
+          halfSpectrum(stepSpectrum.length() / 2),
           hop(static_cast<std::size_t>(std::max(1L, std::lround(hop_s * rate)))),
           sampleRate_hz(rate) {
         const double window_s = static_cast<double>(frameSpectrum.frameLength()) / rate;
         for (const std::string& call : callsigns) {
             templates.push_back(keyingTemplate(call, window_s));
             keyings.push_back(beaconKeying(call));
-            const KeyDown& firstStep = *std::find_if(keyings.back().begin(), keyings.back().end(),
-                                                     [](const KeyDown& k) { return k.step == 1; });
-            spans_ms.emplace_back(-spanMargin_ms,
-                                  static_cast<int>(std::lround(firstStep.start_s * 1000.0)));
         }
     }
 
@@ -202,24 +228,18 @@ std::vector<TonePath> Detector::Impl::findTones(const Spectrogram& sg) const {
     return tones;
 }
 
+// Every keying is compared over the same frames, the whole block, so the
+// correlations of two callsigns differ only by the frames where their
+// keyings differ, not by the noise of two different stretches.
 double Detector::Impl::correlation(const std::vector<float>& envelope,
                                    const std::vector<int>& frameTimes_ms, std::size_t beacon,
                                    int offset_ms) const {
     const std::vector<float>& pattern = templates[beacon];
-    const auto [spanFrom_ms, spanTo_ms] = spans_ms[beacon];
     double sumE = 0.0, sumM = 0.0, sumEE = 0.0, sumMM = 0.0, sumEM = 0.0;
-    double n = 0.0;
-    // Frames are evenly spaced: jump straight to the span's first one.
-    const double step_ms = envelope.size() > 1 ? frameTimes_ms[1] - frameTimes_ms[0] : 1.0;
-    const long first = std::max(
-        0L, static_cast<long>(std::floor((offset_ms + spanFrom_ms - frameTimes_ms[0]) / step_ms)));
-    for (std::size_t i = static_cast<std::size_t>(first); i < envelope.size(); ++i) {
-        const int relative = frameTimes_ms[i] - offset_ms;
-        if (relative < spanFrom_ms)
-            continue;
-        if (relative > spanTo_ms)
-            break;
-        n += 1.0;
+    const double n = static_cast<double>(envelope.size());
+    if (n < 10.0)
+        return 0.0;
+    for (std::size_t i = 0; i < envelope.size(); ++i) {
         const int index = frameTimes_ms[i] - offset_ms - templateStart_ms;
         const double m = (index >= 0 && index < static_cast<int>(pattern.size()))
                              ? pattern[static_cast<std::size_t>(index)]
@@ -231,8 +251,6 @@ double Detector::Impl::correlation(const std::vector<float>& envelope,
         sumMM += m * m;
         sumEM += e * m;
     }
-    if (n < 10.0)
-        return 0.0;
     const double varE = sumEE - sumE * sumE / n;
     const double varM = sumMM - sumM * sumM / n;
     if (varE <= 0.0 || varM <= 1e-9)
@@ -262,44 +280,33 @@ Fit Detector::Impl::fitKeying(const std::vector<float>& envelope,
     return best;
 }
 
-// Power steps that stand above the noise, counted from the first: each
-// dash's middle part in one long transform, the power within a few hertz of
-// the tone against the noise of the bins around it.
+// Power steps that stand above the noise, counted from the first. Each
+// dash but its edges goes through one long transform that undoes the tone's
+// drift, so the dash's energy lands in the bin of its frequency, about a
+// hertz wide; the noise per bin comes from the hundreds of bins around it.
+// The 100 W dash fixes the tone to a fraction of a hertz, every clearly
+// strong dash after it the drift, so a weak dash is read at the one
+// frequency where it must be, not searched for in the noise.
 int Detector::Impl::countSteps(std::span<const float> samples, double firstSample_s,
                                const TonePath& path, std::size_t middleFrame,
                                double frameTimeOrigin_s, std::size_t beacon, int offset_ms) {
-    const std::size_t length = stepSpectrum.frameLength();
+    const std::size_t length = stepSpectrum.length();
     std::vector<float> power(stepSpectrum.binCount());
-    const double narrowSpacing_hz = sampleRate_hz / (2.0 * static_cast<double>(length));
+    const double spacing_hz = sampleRate_hz / (2.0 * static_cast<double>(length));
     const double frameStep_s = static_cast<double>(hop) / sampleRate_hz;
-    const double drift_hz_per_s = path.rate_bins_per_frame * binSpacing_hz() / frameStep_s;
+    double drift_hz_per_s = path.rate_bins_per_frame * binSpacing_hz() / frameStep_s;
     const double middleTime_s = frameTimeOrigin_s + static_cast<double>(middleFrame) * frameStep_s;
     const double pathTone_hz = path.startBin * binSpacing_hz();
+    const auto last = static_cast<long>(power.size()) - 2;
+    const auto binOf = [&](double hz) {
+        return std::clamp(static_cast<long>(std::lround(hz / spacing_hz)), 1L, last);
+    };
+    const auto peakNear = [&](double around_hz, double search_hz) {
+        return peakIn(power, spacing_hz, around_hz, search_hz);
+    };
 
-    // The tone is followed from dash to dash: the 100 W dash settles it to a
-    // fraction of a hertz, and every clearly strong dash after it settles the
-    // drift, which the coarse frames know only to about a hertz per second.
     std::optional<double> firstTone_hz;
     double firstTime_s = 0.0;
-    double drift = drift_hz_per_s;
-    const auto peakNear = [&](double around_hz, double search_hz) {
-        auto from =
-            static_cast<std::size_t>(std::max(1.0, (around_hz - search_hz) / narrowSpacing_hz));
-        auto to = std::min(power.size() - 2,
-                           static_cast<std::size_t>((around_hz + search_hz) / narrowSpacing_hz));
-        std::size_t peak = from;
-        for (std::size_t k = from; k <= to; ++k) {
-            if (power[k] > power[peak])
-                peak = k;
-        }
-        // A parabola through the peak and its neighbours, on log power.
-        const double a = std::log(std::max(power[peak - 1], 1e-30f));
-        const double b = std::log(std::max(power[peak], 1e-30f));
-        const double c = std::log(std::max(power[peak + 1], 1e-30f));
-        const double curve = a - 2.0 * b + c;
-        const double shift = curve < 0.0 ? std::clamp(0.5 * (a - c) / curve, -0.5, 0.5) : 0.0;
-        return (static_cast<double>(peak) + shift) * narrowSpacing_hz;
-    };
     int count = 0;
     for (const KeyDown& key : keyings[beacon]) {
         if (key.step == 0)
@@ -309,47 +316,66 @@ int Detector::Impl::countSteps(std::span<const float> samples, double firstSampl
         if (fromSample < 0.0 ||
             fromSample + static_cast<double>(length) > static_cast<double>(samples.size()))
             break;
-        stepSpectrum.compute(samples.subspan(static_cast<std::size_t>(fromSample), length), power);
-        const double centre_s = start_s + 0.5 * (stepLength_s - 2 * stepMargin_s);
+        stepSpectrum.compute(samples.subspan(static_cast<std::size_t>(fromSample), length),
+                             drift_hz_per_s / (sampleRate_hz * sampleRate_hz), power);
+        const double centre_s = start_s + 0.5 * static_cast<double>(length) / sampleRate_hz;
         double tone_hz = 0.0;
         if (!firstTone_hz) {
             tone_hz = peakNear(pathTone_hz + drift_hz_per_s * (centre_s - middleTime_s),
                                1.5 * binSpacing_hz());
             firstTone_hz = tone_hz;
             firstTime_s = centre_s;
-        } else {
-            tone_hz = *firstTone_hz + drift * (centre_s - firstTime_s);
-        }
-        const auto centreBin = static_cast<long>(std::lround(tone_hz / narrowSpacing_hz));
-        const auto halfBand = static_cast<long>(std::lround(stepHalfBand_hz / narrowSpacing_hz));
-        const auto noiseFrom = static_cast<long>(std::lround(20.0 / narrowSpacing_hz));
-        const auto noiseTo = static_cast<long>(std::lround(80.0 / narrowSpacing_hz));
-        const long last = static_cast<long>(power.size()) - 1;
-        double band = 0.0;
-        int bandBins = 0;
-        for (long k = centreBin - halfBand; k <= centreBin + halfBand; ++k) {
-            if (k >= 1 && k <= last) {
-                band += power[static_cast<std::size_t>(k)];
-                ++bandBins;
+            // The two halves of the 100 W dash give the drift to a small
+            // fraction of a hertz per second, which the coarse frames cannot.
+            const std::size_t half = halfSpectrum.length();
+            const auto first = static_cast<std::size_t>(fromSample);
+            std::vector<float> halfPower(halfSpectrum.binCount());
+            double halfTone_hz[2] = {0.0, 0.0};
+            const double halfSpacing_hz = sampleRate_hz / (2.0 * static_cast<double>(half));
+            for (std::size_t h = 0; h < 2; ++h) {
+                halfSpectrum.compute(samples.subspan(first + h * half, half),
+                                     drift_hz_per_s / (sampleRate_hz * sampleRate_hz), halfPower);
+                halfTone_hz[h] = peakIn(halfPower, halfSpacing_hz, tone_hz, 3.0 * halfSpacing_hz);
             }
+            // Each half is read at its own middle, whatever drift was undone.
+            const double measured_hz_per_s =
+                (halfTone_hz[1] - halfTone_hz[0]) / (static_cast<double>(half) / sampleRate_hz);
+            if (std::abs(measured_hz_per_s - drift_hz_per_s) <= maxDriftCorrection_hz_per_s) {
+                drift_hz_per_s = measured_hz_per_s;
+                stepSpectrum.compute(samples.subspan(first, length),
+                                     drift_hz_per_s / (sampleRate_hz * sampleRate_hz), power);
+                tone_hz = peakNear(tone_hz, 2.0 * spacing_hz);
+                firstTone_hz = tone_hz;
+            }
+        } else {
+            tone_hz = *firstTone_hz + drift_hz_per_s * (centre_s - firstTime_s);
         }
+        const long centre = binOf(tone_hz);
+        // The tone lies within half a bin of the one nearest it.
+        double band = 0.0;
+        for (long k = centre - 1; k <= centre + 1; ++k)
+            band = std::max(band, static_cast<double>(power[static_cast<std::size_t>(k)]));
         std::vector<float> noise;
-        for (long d = noiseFrom; d <= noiseTo; ++d) {
-            for (long k : {centreBin - d, centreBin + d}) {
+        const auto near = static_cast<long>(std::lround(stepNoiseFrom_hz / spacing_hz));
+        const auto far = static_cast<long>(std::lround(stepNoiseTo_hz / spacing_hz));
+        for (long d = near; d <= far; ++d) {
+            for (long k : {centre - d, centre + d}) {
                 if (k >= 1 && k <= last)
                     noise.push_back(power[static_cast<std::size_t>(k)]);
             }
         }
         const double noiseBin = median(noise) / std::numbers::ln2;
-        if (bandBins == 0 || noiseBin <= 0.0)
+        if (noise.empty() || noiseBin <= 0.0)
             break;
-        const double ratio = band / (bandBins * noiseBin);
+        const double ratio = band / noiseBin;
         if (ratio < settings.stepThreshold)
             break;
         ++count;
-        if (count > 1 && ratio >= 10.0) {
-            const double peak_hz = peakNear(tone_hz, 2.0);
-            drift = (peak_hz - *firstTone_hz) / (centre_s - firstTime_s);
+        if (count > 1 && ratio >= stepRefineRatio) {
+            // The residual drift moved the tone between the first dash and
+            // this one; the transforms after it undo the corrected drift.
+            const double peak_hz = peakNear(tone_hz, 2.0 * spacing_hz);
+            drift_hz_per_s += (peak_hz - tone_hz) / (centre_s - firstTime_s);
         }
     }
     return count;
@@ -416,42 +442,70 @@ SlotMeasurement Detector::Impl::analyse(std::span<const float> samples, double f
         return c.fits[static_cast<std::size_t>(b)];
     };
 
+    // How much better keying b explains a tone's envelope than keying r: the
+    // log of the ratio of what each leaves unexplained. Two similar callsigns
+    // differ in a few frames only, so a small difference in correlation is
+    // strong evidence when the fit is close, weak when it is loose.
+    const auto evidence = [](double own, double rival) {
+        const double unexplainedOwn =
+            1.0 - std::clamp(own, 0.0, 0.9999) * std::clamp(own, 0.0, 0.9999);
+        const double unexplainedRival =
+            1.0 - std::clamp(rival, 0.0, 0.9999) * std::clamp(rival, 0.0, 0.9999);
+        return std::log(unexplainedRival / unexplainedOwn);
+    };
+    // Past the decision by how much, in units of each test's own threshold.
+    const auto margin = [&](double own, double rival) {
+        return std::min((own - settings.minCorrelation) / settings.minCorrelation,
+                        (evidence(own, rival) - settings.minEvidence) / settings.minEvidence);
+    };
+    // A strong keyed tone splashes its clicks some way either side; a weak
+    // candidate next to it is that splash, not a station of its own.
+    const auto splash = [&](const Candidate& c) {
+        for (const Candidate& other : candidates) {
+            if (std::abs(other.path.startBin - c.path.startBin) * binSpacing_hz() <=
+                    splashReach_hz &&
+                (c.path.score - 1.0) * splashRatio < other.path.score - 1.0)
+                return true;
+        }
+        return false;
+    };
+
     // The tone on which the scheduled keying fits best, judged against its rivals.
     const Candidate* chosen = nullptr;
     double chosenMargin = -1e9;
     for (const Candidate& c : candidates) {
+        if (splash(c))
+            continue;
         const int other = bestOther(c, scheduled);
         const double own = fitOf(c, scheduled).correlation;
         const double rival = other >= 0 ? fitOf(c, other).correlation : -1.0;
-        const double margin =
-            std::min(own - settings.minCorrelation, own - rival - settings.correlationMargin);
-        if (margin > chosenMargin) {
-            chosenMargin = margin;
+        const double m = margin(own, rival);
+        if (chosen == nullptr || m > chosenMargin) {
+            chosenMargin = m;
             chosen = &c;
         }
     }
+    if (chosen == nullptr)
+        return result;
     const Candidate& tone = *chosen;
     const int other = bestOther(tone, scheduled);
     result.scheduledCorrelation = fitOf(tone, scheduled).correlation;
     result.bestOtherCorrelation = other >= 0 ? fitOf(tone, other).correlation : 0.0;
     result.heard = chosenMargin >= 0.0;
-    // A correlation over n frames that overlap by their window scatters by
-    // about 1 / sqrt(independent frames) in noise alone.
-    const double independent =
-        static_cast<double>(sg.frameCount * sg.hop) / (0.5 * static_cast<double>(sg.frameLength));
-    const double scatter = 1.0 / std::sqrt(std::max(independent, 1.0));
-    result.confidence = 1.0 / (1.0 + std::exp(-1.6 * chosenMargin / scatter));
+    result.confidence = 1.0 / (1.0 + std::exp(-4.0 * chosenMargin));
 
     if (!result.heard) {
         // Is a different beacon on the air? The strongest tone that one
-        // keying explains clearly better than the scheduled one.
+        // keying explains clearly better than every other.
         for (const Candidate& c : candidates) {
+            if (splash(c))
+                continue;
             const int b = bestOther(c, scheduled);
             const double own = fitOf(c, b).correlation;
             const int runnerUp = bestOther(c, b);
             const double rival = runnerUp >= 0 ? fitOf(c, runnerUp).correlation : -1.0;
             if (own >= settings.minIdentifyCorrelation &&
-                own - rival >= settings.correlationMargin) {
+                evidence(own, rival) >= settings.minEvidence) {
                 result.identifiedBeacon = b;
                 result.wrongStation = true;
                 result.tone_hz = c.path.startBin * binSpacing_hz();

@@ -26,20 +26,24 @@ struct DetectorSettings {
     // Tones examined: the strongest ones, this far apart at least.
     int toneCandidates = 3;
     double toneSeparation_hz = 100.0;
-    // A keying is taken as heard when its correlation with the envelope
-    // reaches minCorrelation and beats every other beacon's by margin.
+    // A keying is taken as heard when its correlation with the tone's
+    // envelope reaches minCorrelation and it explains the envelope better
+    // than every other beacon's keying by minEvidence: the log of the ratio
+    // of the envelope's variance that each leaves unexplained.
     double minCorrelation = 0.27;
-    double correlationMargin = 0.06;
+    double minEvidence = 0.025;
     // Naming a different beacon takes a clearly keyed tone.
     double minIdentifyCorrelation = 0.5;
-    // A power step stands above the noise when the power in its narrow band
-    // reaches this many times the noise expected there.
-    double stepThreshold = 2.3;
+    // A power step stands above the noise when the power in its bin (the
+    // largest of the three nearest its frequency) reaches this many times
+    // the mean noise per bin: noise alone gets there in 0.5 % of the dashes.
+    double stepThreshold = 6.4;
 };
 
 struct SlotMeasurement {
     bool heard = false;
-    // 0 to 1: how far the evidence is past the decision, in noise units.
+    // 0 to 1, above 0.5 when heard: how far the weaker of the two tests
+    // (correlation, evidence over the best rival) is past its threshold.
     double confidence = 0.0;
     // The beacon (index into the callsign list) whose keying fits the best
     // tone, if one fits at all; the scheduled one when heard.

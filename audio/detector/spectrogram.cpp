@@ -2,6 +2,7 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -52,6 +53,66 @@ void PowerSpectrum::compute(std::span<const float> frame, std::span<float> power
     for (std::size_t k = 0; k < binCount(); ++k) {
         const double re = plan_->output[k][0];
         const double im = plan_->output[k][1];
+        power[k] = static_cast<float>((re * re + im * im) * scale_);
+    }
+}
+
+struct ChirpSpectrum::Plan {
+    fftw_complex* data = nullptr;
+    fftw_plan plan = nullptr;
+};
+
+ChirpSpectrum::ChirpSpectrum(std::size_t length)
+    : length_(length), window_(length), plan_(std::make_unique<Plan>()) {
+    constexpr double taperShare = 0.1;
+    const double taper = std::max(1.0, taperShare * static_cast<double>(length_) / 2.0);
+    double sum = 0.0;
+    double sumSquares = 0.0;
+    for (std::size_t n = 0; n < length_; ++n) {
+        const double edge =
+            std::min(static_cast<double>(n) + 0.5, static_cast<double>(length_) - 0.5 - n);
+        window_[n] = edge >= taper ? 1.0 : 0.5 - 0.5 * std::cos(std::numbers::pi * edge / taper);
+        sum += window_[n];
+        sumSquares += window_[n] * window_[n];
+    }
+    scale_ = 2.0 / (static_cast<double>(length_) * sumSquares);
+    noiseBins_ = static_cast<double>(length_) * sumSquares / (sum * sum);
+
+    const std::size_t size = 2 * length_;
+    plan_->data = fftw_alloc_complex(size);
+    if (plan_->data == nullptr)
+        throw std::bad_alloc();
+    plan_->plan = fftw_plan_dft_1d(static_cast<int>(size), plan_->data, plan_->data, FFTW_FORWARD,
+                                   FFTW_ESTIMATE);
+}
+
+ChirpSpectrum::~ChirpSpectrum() {
+    if (plan_->plan != nullptr)
+        fftw_destroy_plan(plan_->plan);
+    fftw_free(plan_->data);
+}
+
+void ChirpSpectrum::compute(std::span<const float> stretch, double drift_per_sample2,
+                            std::span<float> power) {
+    const double middle = 0.5 * static_cast<double>(length_ - 1);
+    for (std::size_t n = 0; n < length_; ++n) {
+        const double t = static_cast<double>(n) - middle;
+        // The tone's phase runs ahead by pi * rate * t^2 of a steady one.
+        const double angle = -std::numbers::pi * drift_per_sample2 * t * t;
+        const double value = stretch[n] * window_[n];
+        plan_->data[n][0] = value * std::cos(angle);
+        plan_->data[n][1] = value * std::sin(angle);
+    }
+    for (std::size_t n = length_; n < 2 * length_; ++n) {
+        plan_->data[n][0] = 0.0;
+        plan_->data[n][1] = 0.0;
+    }
+    fftw_execute(plan_->plan);
+    // A real stretch has its tone at +f and -f; only the positive half is
+    // read, so the power of the positive side is doubled like a one-sided one.
+    for (std::size_t k = 0; k < binCount(); ++k) {
+        const double re = plan_->data[k][0];
+        const double im = plan_->data[k][1];
         power[k] = static_cast<float>((re * re + im * im) * scale_);
     }
 }

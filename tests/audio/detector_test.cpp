@@ -89,25 +89,35 @@ TEST_P(DetectorSlotTest, Slot) {
 }
 
 // Steps: with the 100 W part at S/N s in 2.5 kHz the steps stand at s, s-10,
-// s-20 and s-30 dB; the detector tells steps from noise down to about -23 dB,
-// so the cases keep their steps a few dB from that edge.
+// s-20 and s-30 dB; the detector tells steps from noise down to about -26 dB
+// (half the dashes there are counted), so the cases keep their steps about
+// 5 dB from that edge: -1 dB gives three steps, -11 dB two.
 INSTANTIATE_TEST_SUITE_P(
     Slots, DetectorSlotTest,
     ::testing::Values(
         SlotCase{"RightBeaconStrong", 13, {station(13, 12.0, 700.0)}, Expect::Heard, 4},
-        SlotCase{"RightBeaconMedium", 5, {station(5, 2.0, 1500.0, 120.0)}, Expect::Heard, 3},
-        SlotCase{"RightBeaconWeak", 0, {station(0, -8.0, 900.0, -300.0)}, Expect::Heard, 2},
+        SlotCase{"RightBeaconMedium", 5, {station(5, -1.0, 1500.0, 120.0)}, Expect::Heard, 3},
+        SlotCase{"RightBeaconWeak", 0, {station(0, -11.0, 900.0, -300.0)}, Expect::Heard, 2},
+        // Near the detection edge, and among the callsigns ending in B.
+        SlotCase{"RightBeaconFaint", 14, {station(14, -14.0, 1300.0, 210.0)}, Expect::Heard},
         SlotCase{"LateClock", 9, {station(9, 12.0, 1100.0, 850.0)}, Expect::Heard, 4},
         SlotCase{"CaptureStartsEarly",
                  2,
-                 {station(2, 3.0, 800.0, 40.0)},
+                 {station(2, -1.0, 800.0, 40.0)},
                  Expect::Heard,
                  3,
                  -1,
                  1.0,
                  -0.7},
-        SlotCase{
-            "At48kHz", 11, {station(11, 3.0, 600.0, -60.0)}, Expect::Heard, 3, -1, 1.0, 0.0, 48000},
+        SlotCase{"At48kHz",
+                 11,
+                 {station(11, -1.0, 600.0, -60.0)},
+                 Expect::Heard,
+                 3,
+                 -1,
+                 1.0,
+                 0.0,
+                 48000},
         SlotCase{"Silence", 3, {}, Expect::NotHeard},
         // The beacon of another slot on the frequency: recognised, not taken.
         SlotCase{"WrongCallsign", 13, {station(4, 5.0, 800.0)}, Expect::WrongStation, -1, 4},
@@ -120,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Two stations: a stronger wrong one elsewhere in the passband.
         SlotCase{"TwoStations",
                  6,
-                 {station(6, -8.0, 1200.0, 60.0), station(12, 6.0, 700.0, -200.0)},
+                 {station(6, -11.0, 1200.0, 60.0), station(12, 6.0, 700.0, -200.0)},
                  Expect::Heard,
                  2},
         SlotCase{"TwoStationsWrongOneOnly",
@@ -129,9 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
                  Expect::WrongStation,
                  -1,
                  12},
-        SlotCase{"ToneDrifting50Hz", 7, {station(7, 2.0, 1000.0, 100.0, 50.0)}, Expect::Heard, 3},
+        SlotCase{"ToneDrifting50Hz", 7, {station(7, -1.0, 1000.0, 100.0, 50.0)}, Expect::Heard, 3},
         SlotCase{
-            "ToneDriftingDown50Hz", 8, {station(8, 2.0, 2000.0, -100.0, -50.0)}, Expect::Heard, 3},
+            "ToneDriftingDown50Hz", 8, {station(8, -1.0, 2000.0, -100.0, -50.0)}, Expect::Heard, 3},
         // A receiver turned up until the audio clips hard: still the beacon,
         // the clock offset still right.
         SlotCase{"Clipping", 10, {station(10, 10.0, 800.0, 30.0)}, Expect::Heard, -1, -1, 40.0},
@@ -143,6 +153,57 @@ INSTANTIATE_TEST_SUITE_P(
                  -1,
                  25.0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Each power step is read where it must be, however the tone drifts: the
+// count is exact for steps kept about 5 dB from the edge either way. (A
+// dash 5 dB from the edge is still misjudged about once in fifteen, the
+// scatter of one second of signal; the slots are fixed, one per case.)
+struct StepCase {
+    double snr_db;
+    double drift_hz;
+    int steps;
+};
+
+class DetectorStepTest : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(DetectorStepTest, CountsTheStepsAboveTheNoise) {
+    const StepCase& c = GetParam();
+    Detector detector(network, 8000);
+    rigsim::SlotAudioSettings settings;
+    settings.seed = 2;
+    settings.stations = {station(10, c.snr_db, 1200.0, -150.0, c.drift_hz)};
+    const auto audio = rigsim::makeSlotAudio(settings);
+    const SlotMeasurement m = detector.analyse(audio.samples, 0.0, 10);
+    ASSERT_TRUE(m.heard);
+    EXPECT_EQ(m.stepsAboveNoise, c.steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, DetectorStepTest,
+                         ::testing::Values(StepCase{9.0, 0.0, 4}, StepCase{9.0, 50.0, 4},
+                                           StepCase{9.0, -50.0, 4}, StepCase{-1.0, 0.0, 3},
+                                           StepCase{-1.0, 50.0, 3}, StepCase{-1.0, -50.0, 3},
+                                           StepCase{-11.0, 0.0, 2}, StepCase{-11.0, 50.0, 2},
+                                           StepCase{-11.0, -50.0, 2}));
+
+// A beacon of another slot on the frequency, faint or strong, is never taken
+// for the scheduled one: every pair of callsigns comes up in turn.
+TEST(Detector, WrongBeaconNeverHeard) {
+    Detector detector(network, 8000);
+    int heard = 0;
+    for (int seed = 1; seed <= 36; ++seed) {
+        rigsim::SlotAudioSettings settings;
+        settings.seed = static_cast<std::uint64_t>(seed);
+        const int scheduled = seed % 18;
+        const int sent = (scheduled + 1 + seed % 17) % 18;
+        const double snr_db = -15.0 + 10.0 * (seed % 3);
+        settings.stations = {station(sent, snr_db, 700.0 + 40.0 * seed, 13.0 * seed - 250.0)};
+        const auto audio = rigsim::makeSlotAudio(settings);
+        const auto m = detector.analyse(audio.samples, 0.0, scheduled);
+        heard += m.heard ? 1 : 0;
+        EXPECT_NE(m.identifiedBeacon, scheduled) << "seed " << seed;
+    }
+    EXPECT_EQ(heard, 0);
+}
 
 TEST(Detector, ScheduledBeaconOutsideTheListIsNotHeard) {
     rigsim::SlotAudioSettings settings;
