@@ -12,6 +12,8 @@
 #                  terminal's modes once beacons has ended. Exits with beacons'
 #                  exit status; 99 when rigsim did not start.
 # REL_A and REL_LPT1, when set, take the place of WORK_DIR/A and the printout.
+# BEACONS_HISTORY is passed on when set; unset, the history is off, so a test
+# never writes into the user's own. BEACONS_ARGS: beacons' options.
 set -u
 
 usage() {
@@ -53,7 +55,8 @@ fi
 
 run_beacons() {
     BEACONS_A="${REL_A:-$work/A}" BEACONS_C="$work/C" BEACONS_COM1="$(cat "$work/path")" \
-        BEACONS_LPT1="${REL_LPT1:-$work/printout.txt}" "$bin/beacons"
+        BEACONS_LPT1="${REL_LPT1:-$work/printout.txt}" BEACONS_HISTORY="${BEACONS_HISTORY-}" \
+        "$bin/beacons" ${BEACONS_ARGS:-}
 }
 
 if [ "$mode" = --to-files ]; then
