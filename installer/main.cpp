@@ -27,9 +27,9 @@ constexpr const char* usage =
 
 int main(int argc, char** argv) {
     using namespace beacons;
-    if (const std::optional<int> end =
-            answerProgramOptions(parseProgramOptions(argc, argv), "beacons-install", BEACONS_VERSION, usage,
-                                 "Usage: beacons-install [--help] [--version]"))
+    if (const std::optional<int> end = answerProgramOptions(
+            parseProgramOptions(argc, argv), "beacons-install", BEACONS_VERSION, usage,
+            "Usage: beacons-install [--help] [--version]"))
         return *end;
 
     const Environment env = Environment::process();

@@ -65,8 +65,8 @@ ScannerOutcome scanOnce(ScanSession& session, bool afterAnother) {
     session.recorder.setClockState(clock.state);
 
     ResultTable table;
-    const Status scanned = runScan(session.params, session.commands, session.link,
-                                   platform.screen, platform.clock, table, options);
+    const Status scanned = runScan(session.params, session.commands, session.link, platform.screen,
+                                   platform.clock, table, options);
     session.recorder.scanEnded(platform.clock.utcNow_ms(), endingOf(scanned, platform.stop));
     // A scan that cannot go on still keeps what it measured.
     const std::size_t measured = measuredEntries(table);

@@ -282,7 +282,7 @@ class ListeningForStop {
 
 Status runScan(const ParameterSet& params, const TransceiverCommands& commands, SerialLink& link,
                TextScreen& screen, Clock& clock, ResultTable& table, const ScanOptions& options) {
-    Scan scan{params,       commands, link, screen, clock, isSimulation(params),
+    Scan scan{params,       commands,        link, screen, clock, isSimulation(params),
               options.stop, options.observer};
     const ListeningForStop listening(options.stop);
     showStartMessage(screen, options.keepEarlierScans);

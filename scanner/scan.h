@@ -21,7 +21,7 @@ struct SlotReading {
     std::size_t band = 0;    // 0 to 4
     std::size_t beacon = 0;  // 0 to 17
     int signal = 0;
-    std::string noiseText;  // as the entry ends: "05", "--", ""
+    std::string noiseText;             // as the entry ends: "05", "--", ""
     std::int64_t slotStartUtc_ms = 0;  // the slot's ten-second boundary
     std::int64_t readingUtc_ms = 0;    // when the noise reading came in
 };

@@ -47,8 +47,7 @@ ScannerOutcome runScanner(ScannerPlatform& platform, const ScannerRun& run) {
     if (*clockStep == ClockStepOutcome::ProgramEnds)
         return {ScannerExit::OwnClockMethod, {}};
 
-    ScanRecorder recorder(store->get(), params, linkText(params, platform.wiring),
-                          platform.screen);
+    ScanRecorder recorder(store->get(), params, linkText(params, platform.wiring), platform.screen);
     ScanSession session{params, commands, link, platform, recorder};
     return runScans(session, run);
 }

@@ -65,8 +65,7 @@ inline ParsedOptions parseProgramOptions(int argc, char** argv,
             return wrong("option '" + word + "' needs a value");
         if (opt == '?') {
             if (optopt > 0 && optopt < 256)
-                return wrong("unknown option '-" + std::string(1, static_cast<char>(optopt)) +
-                             "'");
+                return wrong("unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
             return wrong("unknown option '" + word + "'");
         }
         const auto index = static_cast<std::size_t>(opt - kOwn);
@@ -79,8 +78,7 @@ inline ParsedOptions parseProgramOptions(int argc, char** argv,
 // ends with; nothing when it runs. usageLine: "Usage: rigset [--help] ...".
 inline std::optional<int> answerProgramOptions(const ParsedOptions& parsed,
                                                std::string_view program, std::string_view version,
-                                               std::string_view usage,
-                                               std::string_view usageLine) {
+                                               std::string_view usage, std::string_view usageLine) {
     switch (parsed.verdict) {
         case ParsedOptions::Verdict::Run:
             return std::nullopt;

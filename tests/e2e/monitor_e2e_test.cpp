@@ -116,14 +116,15 @@ TEST(ContinuousScans, ThreeScansOverMidnightMatchRigsimSlotBySlot) {
             expected.push_back(std::to_string(scan + 1) + "|" + std::to_string(start_ms) + "|" +
                                frequencies[slot / 18] + "|" + std::to_string(slot % 18 + 1) +
                                "|DL" + std::to_string(slot % 18 + 1) + "AB|Town " +
-                               std::to_string(slot % 18 + 1) + "|" + std::to_string(signal) +
-                               "|" + std::to_string(std::atoi(noise.reply.substr(4, 2).c_str())) +
-                               "|" + device);
+                               std::to_string(slot % 18 + 1) + "|" + std::to_string(signal) + "|" +
+                               std::to_string(std::atoi(noise.reply.substr(4, 2).c_str())) + "|" +
+                               device);
         }
     ASSERT_EQ(expected.size(), 270u);
     const std::vector<std::string> got =
-        rows(history, "SELECT scan_id, slot_start_ms, band_hz, beacon, callsign, location, s, "
-                      "n, link FROM slots ORDER BY id");
+        rows(history,
+             "SELECT scan_id, slot_start_ms, band_hz, beacon, callsign, location, s, "
+             "n, link FROM slots ORDER BY id");
     ASSERT_EQ(got.size(), expected.size());
     for (std::size_t r = 0; r < got.size(); ++r)
         EXPECT_EQ(got[r], expected[r]) << "row " << r + 1;
@@ -141,8 +142,9 @@ TEST(ContinuousScans, ThreeScansOverMidnightMatchRigsimSlotBySlot) {
     }
     // The scans: 23:48 on New Year's Eve, then 00:06 and 00:24 on the new
     // year's first day, each complete.
-    EXPECT_EQ(rows(history, "SELECT strftime('%Y-%m-%d %H:%M:%S', started_ms / 1000, 'unixepoch'), "
-                            "ending, ended_ms - started_ms BETWEEN 939000 AND 945000 FROM scans"),
+    EXPECT_EQ(rows(history,
+                   "SELECT strftime('%Y-%m-%d %H:%M:%S', started_ms / 1000, 'unixepoch'), "
+                   "ending, ended_ms - started_ms BETWEEN 939000 AND 945000 FROM scans"),
               (std::vector<std::string>{"2026-12-31 23:48:00|complete|1",
                                         "2027-01-01 00:06:00|complete|1",
                                         "2027-01-01 00:24:00|complete|1"}));
@@ -187,15 +189,17 @@ TEST(ContinuousScans, KilledAtRandomMomentsLeavesASoundFileOfWholeRows) {
         ASSERT_EQ(std::system(("bash '" + script.string() + "'").c_str()), 0);
         EXPECT_EQ(rows(history, "PRAGMA integrity_check"), std::vector<std::string>{"ok"})
             << "round " << round << " after " << wait << " ms";
-        EXPECT_EQ(rows(history, "SELECT count(*) FROM slots WHERE n IS NULL OR s IS NULL OR "
-                                "callsign = '' OR location = '' OR link != 'simulation' OR "
-                                "clock_synchronised IS NULL OR reading_ms < slot_start_ms"),
+        EXPECT_EQ(rows(history,
+                       "SELECT count(*) FROM slots WHERE n IS NULL OR s IS NULL OR "
+                       "callsign = '' OR location = '' OR link != 'simulation' OR "
+                       "clock_synchronised IS NULL OR reading_ms < slot_start_ms"),
                   std::vector<std::string>{"0"})
             << "round " << round;
         // Within each scan the rows are its first slots, in order.
-        EXPECT_EQ(rows(history, "SELECT count(*) FROM (SELECT beacon, row_number() OVER "
-                                "(PARTITION BY scan_id ORDER BY id) AS k FROM slots) "
-                                "WHERE beacon != (k - 1) % 18 + 1"),
+        EXPECT_EQ(rows(history,
+                       "SELECT count(*) FROM (SELECT beacon, row_number() OVER "
+                       "(PARTITION BY scan_id ORDER BY id) AS k FROM slots) "
+                       "WHERE beacon != (k - 1) % 18 + 1"),
                   std::vector<std::string>{"0"});
         const std::size_t now = std::stoul(rows(history, "SELECT count(*) FROM slots").front());
         EXPECT_GE(now, before) << "earlier rows kept";

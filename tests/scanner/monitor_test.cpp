@@ -50,7 +50,8 @@ int occurrences(const std::string& text, const std::string& part) {
 class MonitorRun : public ::testing::Test {
   protected:
     void SetUp() override {
-        ParameterParse parse = parseParameterBytes(testing::readBytes(BEACONS_DEFAULT_PARAMETER_FILE));
+        ParameterParse parse =
+            parseParameterBytes(testing::readBytes(BEACONS_DEFAULT_PARAMETER_FILE));
         ASSERT_TRUE(parse.complete());
         params = parse.params;
         params.setting(Setting::serialPort) = "3";
@@ -119,8 +120,8 @@ TEST_F(MonitorRun, ThreeScansLeaveEverySlotWithItsUtcStamps) {
                       "clock_maximum_error_us" +
                       where),
                   std::to_string(n + 1) + " " + params.frequency[band] + " " +
-                      std::to_string(beacon + 1) + " " + trimmed(params.callsign[beacon]) +
-                      "|" + trimmed(params.location[beacon]) + "|15 5 simulation 1 300 4000")
+                      std::to_string(beacon + 1) + " " + trimmed(params.callsign[beacon]) + "|" +
+                      trimmed(params.location[beacon]) + "|15 5 simulation 1 300 4000")
             << row;
     }
     // Midnight falls 720 s into the first scan: bands 1 to 3 and the first
@@ -170,7 +171,8 @@ TEST_F(MonitorRun, TheClockIsCheckedBeforeTheScanAndKeptInEveryRow) {
         // Rows 2 and 3 are the clock's: a long warning wraps onto the second.
         EXPECT_EQ(tall.rowText(clockNoticeRow) + tall.rowText(clockNoticeRow + 1), c.warning)
             << c.what;
-        EXPECT_EQ(tall.rowText(noticeRow).substr(0, 30), " Warning: Printer /dev/usb/lp0") << c.what;
+        EXPECT_EQ(tall.rowText(noticeRow).substr(0, 30), " Warning: Printer /dev/usb/lp0")
+            << c.what;
         EXPECT_EQ(tall.rowText(8), " transceiver identified, all O.K. , please wait...") << c.what;
         EXPECT_NE(tall.rowText(9).find("synchronization"), std::string::npos) << c.what;
         EXPECT_EQ(sql("SELECT count(*) FROM slots"), "90") << c.what;
@@ -312,8 +314,8 @@ TEST_F(MonitorRun, AFullDiskInMidScanIsToldOnceAndTheScanGoesOn) {
         const ScannerOutcome outcome = runScanner(run);
         const char* what = fill == Fill::SizeCap ? "size cap" : "small tmpfs";
         EXPECT_EQ(outcome.exit, ScannerExit::Normal) << what << ": " << outcome.errorLine;
-        EXPECT_EQ(occurrences(watched.transcript(), "cannot record"), 1)
-            << what << "\n" << watched.transcript();
+        EXPECT_EQ(occurrences(watched.transcript(), "cannot record"), 1) << what << "\n"
+                                                                         << watched.transcript();
         EXPECT_EQ(occurrences(watched.transcript(), "the scan goes on without the history"), 1);
         EXPECT_EQ(occurrences(watched.transcript(), "S-Meter S/N: 15/05"), 90) << what;
         EXPECT_EQ(occurrences(testing::readBytes(driveA.path() / "BEACON.TXT"), "\r\n"), 90)
