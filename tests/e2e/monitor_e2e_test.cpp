@@ -79,6 +79,9 @@ TEST(ContinuousScans, ThreeScansOverMidnightMatchRigsimSlotBySlot) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     ASSERT_EQ(readBytes(work / "status"), "0\n") << readBytes(work / "err.txt");
     EXPECT_EQ(readBytes(work / "err.txt"), "");
+    // This machine's clock may be doubtful: then once before every scan.
+    const std::string clock = readBytes(work / "clock.txt");
+    EXPECT_TRUE(clock.empty() || std::count(clock.begin(), clock.end(), '\n') == 3) << clock;
 
     // rigsim's log after the identification: per slot the tuning (band
     // start), ten signal queries and the noise query, in UTC (TZ=UTC) times
@@ -141,13 +144,15 @@ TEST(ContinuousScans, ThreeScansOverMidnightMatchRigsimSlotBySlot) {
         EXPECT_EQ(readings[r].substr(readings[r].find('|')), "|1") << r;
     }
     // The scans: 23:48 on New Year's Eve, then 00:06 and 00:24 on the new
-    // year's first day, each complete.
+    // year's first day, each complete, ended at its last slot's boundary
+    // (a busy machine may make slots late: then later, never earlier).
     EXPECT_EQ(rows(history,
                    "SELECT strftime('%Y-%m-%d %H:%M:%S', started_ms / 1000, 'unixepoch'), "
-                   "ending, ended_ms - started_ms BETWEEN 939000 AND 945000 FROM scans"),
-              (std::vector<std::string>{"2026-12-31 23:48:00|complete|1",
-                                        "2027-01-01 00:06:00|complete|1",
-                                        "2027-01-01 00:24:00|complete|1"}));
+                   "ending, ended_ms - started_ms >= 939000, ended_ms - (SELECT max(reading_ms) "
+                   "FROM slots WHERE scan_id = scans.id) BETWEEN 0 AND 2500 FROM scans"),
+              (std::vector<std::string>{"2026-12-31 23:48:00|complete|1|1",
+                                        "2027-01-01 00:06:00|complete|1|1",
+                                        "2027-01-01 00:24:00|complete|1|1"}));
     // Each scan's outputs as always: plain lines, the result file replaced.
     const std::string screen = readBytes(work / "screen.txt");
     EXPECT_EQ(screen.find('\x1b'), std::string::npos);

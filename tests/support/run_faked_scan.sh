@@ -6,7 +6,8 @@
 #
 # WORK_DIR holds A/ and C/ (with C/BEACON.PAR). Leaves there rigsim.log,
 # rigsim.out and printout.txt, and by MODE:
-#   --to-files     screen.txt (beacons' standard output), err.txt and status
+#   --to-files     screen.txt (beacons' standard output), err.txt, clock.txt
+#                  (the clock's warnings, apart from err.txt) and status
 #                  (beacons' exit status; 99 when rigsim did not start). Exits 0.
 #   --on-terminal  beacons runs on the caller's terminal; stty.txt holds the
 #                  terminal's modes once beacons has ended. Exits with beacons'
@@ -62,6 +63,11 @@ run_beacons() {
 if [ "$mode" = --to-files ]; then
     run_beacons </dev/null >"$work/screen.txt" 2>"$work/err.txt"
     echo $? >"$work/status"
+    # The clock's warning depends on the machine's clock, not on the run:
+    # it goes to clock.txt, the rest stays in err.txt.
+    grep -E '^clock (not synchronised|may be off)' "$work/err.txt" >"$work/clock.txt"
+    grep -vE '^clock (not synchronised|may be off)' "$work/err.txt" >"$work/err.rest"
+    mv "$work/err.rest" "$work/err.txt"
     status=0
 else
     run_beacons
