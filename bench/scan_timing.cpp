@@ -122,7 +122,8 @@ bool runScan(const fs::path& bin, const fs::path& work, ChildUsage& usage) {
     const pid_t scanner =
         spawn({(bin / "beacons").string()},
               {"BEACONS_A=" + (work / "A").string(), "BEACONS_C=" + (work / "C").string(),
-               "BEACONS_COM1=" + device, "BEACONS_LPT1=" + (work / "printout.txt").string()},
+               "BEACONS_COM1=" + device, "BEACONS_LPT1=" + (work / "printout.txt").string(),
+               "BEACONS_HISTORY=" + (work / "history.sqlite").string()},
               work / "screen.txt");
     bool ran = scanner > 0;
     if (ran) {

@@ -1,9 +1,10 @@
 // rigset: the parameter editor. It takes no arguments of its own; --help and
-// --version answer and end.
+// --version answer and end, an unknown option ends with exit status 2.
 
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "beacons_version.h"
 #include "dialogs/refusing_device.h"
@@ -11,7 +12,7 @@
 #include "platform/clock/system_clock.h"
 #include "platform/command/dos_command_processor.h"
 #include "platform/common/environment.h"
-#include "platform/common/standard_options.h"
+#include "platform/common/program_options.h"
 #include "platform/drives/drives.h"
 #include "platform/text/error_line.h"
 #include "ui/toolkit/terminal_toolkit.h"
@@ -27,8 +28,10 @@ constexpr const char* usage =
 
 int main(int argc, char** argv) {
     using namespace beacons;
-    if (answerStandardOption(argc, argv, "rigset", BEACONS_VERSION, usage))
-        return 0;
+    if (const std::optional<int> end =
+            answerProgramOptions(parseProgramOptions(argc, argv), "rigset", BEACONS_VERSION, usage,
+                                 "Usage: rigset [--help] [--version]"))
+        return *end;
     // A file-size limit makes the save fail with EFBIG instead of killing
     // the editor, so the old parameter file stays and one error line says why.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -1,15 +1,17 @@
 // install: copies the parameter file and the programs from drive A:. It
-// takes no arguments of its own; --help and --version answer and end.
+// takes no arguments of its own; --help and --version answer and end, an
+// unknown option ends with exit status 2.
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "beacons_version.h"
 #include "installer/installer_flow.h"
 #include "platform/clock/system_clock.h"
 #include "platform/command/dos_command_processor.h"
 #include "platform/common/environment.h"
-#include "platform/common/standard_options.h"
+#include "platform/common/program_options.h"
 #include "platform/drives/drives.h"
 #include "platform/text/error_line.h"
 #include "ui/toolkit/terminal_toolkit.h"
@@ -26,8 +28,10 @@ constexpr const char* usage =
 
 int main(int argc, char** argv) {
     using namespace beacons;
-    if (answerStandardOption(argc, argv, "beacons-install", BEACONS_VERSION, usage))
-        return 0;
+    if (const std::optional<int> end = answerProgramOptions(
+            parseProgramOptions(argc, argv), "beacons-install", BEACONS_VERSION, usage,
+            "Usage: beacons-install [--help] [--version]"))
+        return *end;
 
     const Environment env = Environment::process();
     const Drives drives = Drives::fromEnvironment(env, distributionDirectory());

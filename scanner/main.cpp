@@ -1,24 +1,27 @@
-// beacons, the scanner: builds the real machine and runs the program's steps
-// once. The one error line of a failure goes to standard error after the
-// screen output; the exit status tells how the run ended. It takes no
-// arguments of its own; --help and --version answer and end.
+// beacons, the scanner: builds the real machine and runs the program's steps:
+// one scan, --scans N or --continuous. The one error line of a failure goes
+// to standard error after the screen output; the exit status tells how the
+// run ended. --help and --version answer and end; a wrong option ends with
+// one usage line and exit status 2.
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "beacons_version.h"
+#include "history/history_path.h"
+#include "platform/clock/clock_quality.h"
 #include "platform/clock/system_clock.h"
 #include "platform/command/child_terminal_commands.h"
 #include "platform/command/dos_command_processor.h"
 #include "platform/command/line_input.h"
 #include "platform/command/program_runner.h"
 #include "platform/common/environment.h"
-#include "platform/common/standard_options.h"
 #include "platform/drives/drives.h"
 #include "platform/hamlib/routed_serial_ports.h"
 #include "platform/printer/printer.h"
@@ -27,15 +30,19 @@
 #include "platform/terminal/quiet_keyboard.h"
 #include "platform/text/error_line.h"
 #include "platform/text/terminal_text_screen.h"
+#include "scanner/scanner_options.h"
 #include "scanner/scanner_program.h"
 
 namespace {
 
 constexpr const char* usage =
-    "Usage: beacons\n"
+    "Usage: beacons [--continuous | --scans N]\n"
     "Scans the HF beacon network with the transceiver on the serial port named in\n"
     "C:\\BEACON.PAR and writes the readings to the screen, the printer and\n"
-    "A:\\BEACON.TXT as that file says. Wiring: drives are host directories\n"
+    "A:\\BEACON.TXT as that file says. Once, N times (--scans N) or at every\n"
+    "cycle start until stopped (--continuous). Every reading goes into the\n"
+    "history, $XDG_DATA_HOME/beacons/history.sqlite (BEACONS_HISTORY moves it;\n"
+    "empty turns it off). Wiring: drives are host directories\n"
     "(BEACONS_A, BEACONS_C, ...), serial ports host devices (BEACONS_COM1 ...\n"
     "BEACONS_COM4), the printer a device, a file or |command (BEACONS_LPT1).\n"
     "Exit status: 0 done, 1 failure (one error line), 2 wrong or missing\n"
@@ -82,8 +89,10 @@ void endByTheStopSignal() {
 
 int main(int argc, char** argv) {
     using namespace beacons;
-    if (answerStandardOption(argc, argv, "beacons", BEACONS_VERSION, usage))
-        return 0;
+    const ScannerCommandLine commandLine = parseScannerCommandLine(argc, argv);
+    if (const std::optional<int> end = answerProgramOptions(
+            commandLine.options, "beacons", BEACONS_VERSION, usage, scannerUsageLine))
+        return *end;
     // A file-size limit makes a write fail with EFBIG instead of killing the
     // program, so a full result file ends in the one error line.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -119,7 +128,11 @@ int main(int argc, char** argv) {
         });
 
     ScannerPlatform platform{drives, screen, clock, serialPorts, commands, *printer, &stop};
-    const ScannerOutcome outcome = runScanner(platform);
+    HostClockQuality clockQuality;
+    platform.clockQuality = &clockQuality;
+    platform.history = history::historyLocation(environment);
+    platform.wiring = &environment;
+    const ScannerOutcome outcome = runScanner(platform, commandLine.run);
 
     // The screen output is complete and the cursor shown before the error line.
     screen.setCursorVisible(true);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -38,7 +39,18 @@ struct Scan {
     Clock& clock;
     bool simulate = false;
     StopRequest* stop = nullptr;
+    ScanObserver* observer = nullptr;
 };
+
+// The UTC moment of the latest whole multiple of period_s of the time of
+// day, in whole seconds: the time of day finds the boundary, UTC dates it.
+std::int64_t lastBoundaryUtc_ms(Clock& clock, int period_s) {
+    const double tod_s = clock.timeOfDay_s();
+    const std::int64_t utc_ms = clock.utcNow_ms();
+    const double sinceBoundary_s = std::fmod(tod_s, static_cast<double>(period_s));
+    const std::int64_t boundary_ms = utc_ms - std::llround(sinceBoundary_s * 1000.0);
+    return (boundary_ms + 500) / 1000 * 1000;
+}
 
 // Non-empty when the scan must end: what asked for it.
 std::string stopReason(const Scan& scan) {
@@ -49,8 +61,11 @@ Status stoppedBy(const std::string& reason) {
     return Status::failure("The scan was stopped by " + reason);
 }
 
-void showStartMessage(TextScreen& screen) {
-    screen.clear();
+void showStartMessage(TextScreen& screen, bool keepEarlierScans) {
+    if (keepEarlierScans)
+        screen.clearKeepingScrollback();
+    else
+        screen.clear();
     screen.moveCursor(8, 2);
     screen.write("transceiver identified, all O.K. , please wait...");
     screen.endLine();
@@ -185,6 +200,10 @@ Status runSlot(Scan& scan, std::size_t band, std::size_t beacon, std::string& ta
     if (beacon == 0) {
         if (band > 0)
             waitFromWholeSecondMark(scan.clock, bandPause_s, Elapsed::AtLeast);
+    }
+    const std::int64_t slotStartUtc_ms =
+        scan.observer != nullptr ? lastBoundaryUtc_ms(scan.clock, slot_s) : 0;
+    if (beacon == 0) {
         if (!scan.simulate) {
             if (Status s = tune(scan, band); !s)
                 return s;
@@ -219,6 +238,9 @@ Status runSlot(Scan& scan, std::size_t band, std::size_t beacon, std::string& ta
     scan.screen.endLine();
     scan.screen.flush();
     tableEntry = entry + noise;
+    if (scan.observer != nullptr)
+        scan.observer->slotMeasured(
+            {band, beacon, signal, noise, slotStartUtc_ms, scan.clock.utcNow_ms()});
 
     // A slot that overran the boundary by a second or more ends at the next
     // one: later slots stay late, nothing catches up.
@@ -261,15 +283,24 @@ class ListeningForStop {
 
 Status runScan(const ParameterSet& params, const TransceiverCommands& commands, SerialLink& link,
                TextScreen& screen, Clock& clock, ResultTable& table, const ScanOptions& options) {
-    Scan scan{params, commands, link, screen, clock, isSimulation(params), options.stop};
+    Scan scan{params,       commands,        link, screen, clock, isSimulation(params),
+              options.stop, options.observer};
     const ListeningForStop listening(options.stop);
-    showStartMessage(screen);
+    showStartMessage(screen, options.keepEarlierScans);
+    if (!options.clockNotice.empty())
+        screen.showNotice(clockNoticeRow, options.clockNotice.substr(0, clockNoticeLimit_chars));
     if (!scan.simulate)
         showLinkNotes(screen, link.linkNotes(commands.portSpec));
     if (!options.notice.empty())
         screen.showNotice(noticeRow, options.notice);
+    // Back below the start message, where the countdown or the success
+    // message belongs.
+    if (!options.clockNotice.empty() || !options.notice.empty())
+        screen.moveCursor(9, 1);
     if (Status started = waitForCycleStart(scan); !started)
         return started;
+    if (scan.observer != nullptr)
+        scan.observer->scanStarted(lastBoundaryUtc_ms(clock, cycle_s));
     showSuccessMessage(screen);
     const ProgressTitle title(screen);
     for (std::size_t band = 0; band < bandCount; ++band) {

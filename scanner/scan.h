@@ -1,6 +1,8 @@
 #pragma once
 // The timed scan: 5 bands x 18 beacons on the slot clock.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "params/parameter_set.h"
@@ -14,11 +16,37 @@
 
 namespace beacons {
 
+// One slot's readings as soon as its noise reading is known.
+struct SlotReading {
+    std::size_t band = 0;    // 0 to 4
+    std::size_t beacon = 0;  // 0 to 17
+    int signal = 0;
+    std::string noiseText;             // as the entry ends: "05", "--", ""
+    std::int64_t slotStartUtc_ms = 0;  // the slot's ten-second boundary
+    std::int64_t readingUtc_ms = 0;    // when the noise reading came in
+};
+
+// Told of the scan's progress while it runs (the history listens).
+class ScanObserver {
+  public:
+    virtual ~ScanObserver() = default;
+    // The cycle start has come; the first slot begins.
+    virtual void scanStarted(std::int64_t cycleStartUtc_ms) = 0;
+    // Called before the slot's end is waited for: it must not take long.
+    virtual void slotMeasured(const SlotReading& reading) = 0;
+};
+
 struct ScanOptions {
     // A warning shown on a free row above the start message (empty: none).
     std::string notice;
+    // The clock's warning, on its own free row above the notice (empty: none).
+    std::string clockNotice;
     // Asked between the steps of every slot; a stop ends the scan.
     StopRequest* stop = nullptr;
+    ScanObserver* observer = nullptr;
+    // A scan after another: the screen's clear keeps the earlier one in the
+    // terminal's scrollback.
+    bool keepEarlierScans = false;
 };
 
 // Fills the table and shows every entry while it is measured. Readings never
@@ -34,5 +62,8 @@ Status runScan(const ParameterSet& params, const TransceiverCommands& commands, 
 // starts at row 5, column 2, and may fill rows 5 to 7.
 inline constexpr int noticeRow = 5;
 inline constexpr std::size_t noticeLimit_chars = 3 * 80 - 2;
+// The clock's warning: row 2, column 2, at most rows 2 and 3.
+inline constexpr int clockNoticeRow = 2;
+inline constexpr std::size_t clockNoticeLimit_chars = 2 * 80 - 2;
 
 }  // namespace beacons

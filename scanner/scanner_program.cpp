@@ -4,9 +4,9 @@
 #include "scanner/clock_sync.h"
 #include "scanner/identify.h"
 #include "scanner/link_notes.h"
-#include "scanner/result_output.h"
-#include "scanner/result_table.h"
-#include "scanner/scan.h"
+#include "scanner/link_text.h"
+#include "scanner/monitor_loop.h"
+#include "scanner/monitor_recorder.h"
 #include "scanner/serial_link.h"
 #include "scanner/transceiver_commands.h"
 
@@ -20,11 +20,17 @@ ScannerOutcome failed(const Status& status) {
 
 }  // namespace
 
-ScannerOutcome runScanner(ScannerPlatform& platform) {
+ScannerOutcome runScanner(ScannerPlatform& platform, const ScannerRun& run) {
     // The parameter file comes first, before the port or the clock is touched.
     ParameterSet params;
     if (ParameterFileRead read = readParameterFile(platform.drives, params); !read.ok())
         return failed(read.status());
+    // A history that cannot be kept ends the run now, before the transceiver
+    // and long before the countdown.
+    Result<std::unique_ptr<history::HistoryStore>> store =
+        openHistory(platform.history, platform.historyOptions);
+    if (!store)
+        return failed(store.status());
     const TransceiverCommands commands = buildTransceiverCommands(params);
     const DecodedSettings settings = decodeSettings(params);
 
@@ -45,35 +51,9 @@ ScannerOutcome runScanner(ScannerPlatform& platform) {
     if (*clockStep == ClockStepOutcome::ProgramEnds)
         return {ScannerExit::OwnClockMethod, {}};
 
-    ScanOptions options;
-    options.stop = platform.stop;
-    // A printer that cannot work is told now, not after 16 minutes; the scan
-    // runs all the same and the file is still written.
-    if (settings.outputs.printer) {
-        if (Status ready = platform.printer.check(); !ready)
-            options.notice = ("Warning: " + ready.message() + ". The printout will fail.")
-                                 .substr(0, noticeLimit_chars);
-    }
-
-    ResultTable table;
-    const Status scanned =
-        runScan(params, commands, link, platform.screen, platform.clock, table, options);
-    // A scan that cannot go on still keeps what it measured.
-    const std::size_t measured = measuredEntries(table);
-    if (!scanned && measured == 0)
-        return failed(scanned);
-    const Status output =
-        outputResults(table, settings.outputs, platform.printer, platform.drives, measured);
-    if (!scanned) {
-        std::string line = scanned.message() + " (" + std::to_string(measured) + " of " +
-                           std::to_string(allEntries) + " entries measured)";
-        if (!output)
-            line += "; " + output.message();
-        return {ScannerExit::Failure, line};
-    }
-    if (!output)
-        return failed(output);
-    return {};
+    ScanRecorder recorder(store->get(), params, linkText(params, platform.wiring), platform.screen);
+    ScanSession session{params, commands, link, platform, recorder};
+    return runScans(session, run);
 }
 
 }  // namespace beacons

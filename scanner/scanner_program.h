@@ -5,8 +5,12 @@
 
 #include <string>
 
+#include "history/history_path.h"
+#include "history/history_store.h"
 #include "platform/clock/clock.h"
+#include "platform/clock/clock_quality.h"
 #include "platform/command/command_processor.h"
+#include "platform/common/environment.h"
 #include "platform/common/stop_request.h"
 #include "platform/drives/drives.h"
 #include "platform/printer/printer.h"
@@ -25,6 +29,20 @@ struct ScannerPlatform {
     Printer& printer;
     // Stop signals, heard while the scan runs; none in most tests.
     StopRequest* stop = nullptr;
+    // The kernel's view of the clock, read before each scan; none: not read.
+    ClockQualitySource* clockQuality = nullptr;
+    // Where the history is kept, or that it is off (the default here).
+    Result<history::HistoryLocation> history = history::HistoryLocation{};
+    history::StoreOptions historyOptions{};
+    // The COM ports' wiring, for the link each history row names.
+    const Environment* wiring = nullptr;
+};
+
+// How many scans one run makes: one (as the program always did), a number,
+// or scans until a stop signal (continuous).
+struct ScannerRun {
+    static constexpr int untilStopped = 0;
+    int scans = 1;
 };
 
 // The program's exit status.
@@ -40,6 +58,6 @@ struct ScannerOutcome {
     std::string errorLine;  // set for Failure only
 };
 
-ScannerOutcome runScanner(ScannerPlatform& platform);
+ScannerOutcome runScanner(ScannerPlatform& platform, const ScannerRun& run = {});
 
 }  // namespace beacons

@@ -44,6 +44,8 @@ awk 'NR == 24 { $0 = "\"1\"\r" } { print }' "$work/A/BEACON.PAR" >"$work/C/BEACO
 # Three faked seconds before a whole third minute: the countdown is short.
 start="$(date -u +%F) 11:59:57"
 speed=20
+# The scan's history beside its drives, not in the user's own.
+export BEACONS_HISTORY=$work/history.sqlite
 echo "== a whole scan against rigsim, $speed times faster than real time"
 if [ -t 1 ]; then
     status=0

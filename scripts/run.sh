@@ -8,6 +8,8 @@
 #
 # BEACONS_BUILD_DIR: use this existing build tree instead of build/run-tree.
 # BEACONS_RUN_DRIVES: keep the drives A: and C: here instead of build/run.
+# BEACONS_HISTORY: the history file, instead of history.sqlite beside the
+#               drives (empty: no history).
 # BEACONS_COM1: when set, COM1 is this device (a real transceiver) and no
 #               rigsim is started.
 set -euo pipefail
@@ -25,6 +27,8 @@ mkdir -p "$drives/A" "$drives/C"
 # The distribution floppy in drive A:, fresh for every start.
 cp -f "$tree"/share/beacons/* "$drives/A/"
 export BEACONS_A=$drives/A BEACONS_C=$drives/C
+# The scans' history beside the drives, unless one is chosen (empty: off).
+export BEACONS_HISTORY=${BEACONS_HISTORY-$drives/history.sqlite}
 
 rigsim=""
 stop_rigsim() {

@@ -2,6 +2,7 @@
 // Time of day and waiting. The programs never read the wall clock directly:
 // they take a Clock, which tests replace with a virtual one.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/common/status.h"
@@ -17,6 +18,10 @@ class Clock {
     virtual double monotonic_s() = 0;
     // Sleeps (never spins) until monotonic_s() >= target_s.
     virtual void sleepUntilMonotonic(double target_s) = 0;
+    // The date and time in UTC, as milliseconds since 1970-01-01 00:00 UTC:
+    // what the history stamps its rows with. Unlike the time of day it runs
+    // on across midnight and the change of date.
+    virtual std::int64_t utcNow_ms() = 0;
 };
 
 // Sets the system clock's time of day (today's date kept). Fails with a plain

@@ -54,6 +54,12 @@ double SystemClock::monotonic_s() {
     return toSeconds(now);
 }
 
+std::int64_t SystemClock::utcNow_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
 void SystemClock::sleepUntilMonotonic(double target_s) {
     for (;;) {
         const double remaining_s = target_s - monotonic_s();

@@ -18,6 +18,7 @@ class SystemClock : public Clock {
 
     double timeOfDay_s() override;
     double monotonic_s() override;
+    std::int64_t utcNow_ms() override;
     // Relative sleeps in a loop (libfaketime scales relative sleeps, and a
     // signal only shortens one round).
     void sleepUntilMonotonic(double target_s) override;

@@ -1,5 +1,6 @@
 #include "platform/text/terminal_text_screen.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,6 +55,19 @@ void TerminalTextScreen::clear() {
     if (col_ > 1)
         startNewPlainLine();
     row_ = 1;
+}
+
+void TerminalTextScreen::clearKeepingScrollback() {
+    if (stream_ != ScreenStream::Terminal) {
+        clear();
+        return;
+    }
+    // Line ends on the bottom row scroll the rows, top first, into the
+    // scrollback; an erase would drop them.
+    pending_ += "\x1b[" + std::to_string(rows_) + ";1H";
+    for (int i = 0; i < rows_; ++i)
+        pending_ += "\r\n";
+    pending_ += "\x1b[H\x1b[2J";
 }
 
 void TerminalTextScreen::moveCursor(int row, int col) {
@@ -142,6 +156,18 @@ void StdoutTextScreen::showNotice(int row, std::string_view cp437) {
         TextScreen::showNotice(row, cp437);
         return;
     }
+    toStandardError(cp437);
+}
+
+void StdoutTextScreen::showWarningLine(std::string_view cp437) {
+    if (stream() == ScreenStream::Terminal) {
+        TextScreen::showWarningLine(cp437);
+        return;
+    }
+    toStandardError(cp437);
+}
+
+void StdoutTextScreen::toStandardError(std::string_view cp437) {
     // No control byte of a setting reaches the terminal standard error may be.
     std::string line;
     for (char c : cp437)
@@ -152,7 +178,11 @@ void StdoutTextScreen::showNotice(int row, std::string_view cp437) {
 
 StdoutTextScreen::StdoutTextScreen()
     : screen_(sink_, ::isatty(1) == 1 ? ScreenStream::Terminal : ScreenStream::Plain,
-              localeTextEncoding()) {}
+              localeTextEncoding()) {
+    winsize size{};
+    if (::ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_row > 0)
+        screen_.setRows(size.ws_row);
+}
 
 void StdoutTextScreen::pushTitle() {
     screen_.pushTitle();

@@ -38,6 +38,10 @@ class TerminalTextScreen : public TextScreen {
     TerminalTextScreen& operator=(const TerminalTextScreen&) = delete;
 
     void clear() override;
+    // Terminal: every row scrolled up from the bottom row (rows as given)
+    // into the scrollback, then cleared. Plain: as clear.
+    void clearKeepingScrollback() override;
+    void setRows(int rows) { rows_ = rows > 0 ? rows : rows_; }
     void moveCursor(int row, int col) override;
     void write(std::string_view text) override;
     void endLine() override;
@@ -59,6 +63,7 @@ class TerminalTextScreen : public TextScreen {
     TextEncoding encoding_ = TextEncoding::Utf8;
     std::string pending_;
     bool titlePushed_ = false;
+    int rows_ = 25;
     // Plain streams only: where the next character lands.
     int row_ = 1;
     int col_ = 1;
@@ -73,6 +78,7 @@ class StdoutTextScreen : public TextScreen {
   public:
     StdoutTextScreen();
     void clear() override { screen_.clear(); }
+    void clearKeepingScrollback() override { screen_.clearKeepingScrollback(); }
     void moveCursor(int row, int col) override { screen_.moveCursor(row, col); }
     void write(std::string_view text) override { screen_.write(text); }
     void endLine() override { screen_.endLine(); }
@@ -83,6 +89,7 @@ class StdoutTextScreen : public TextScreen {
     void setTitle(std::string_view cp437) override;
     void popTitle() override;
     void showNotice(int row, std::string_view cp437) override;
+    void showWarningLine(std::string_view cp437) override;
     ScreenStream stream() const { return screen_.stream(); }
     // Everything written so far has reached standard output.
     void drain() {
@@ -91,6 +98,8 @@ class StdoutTextScreen : public TextScreen {
     }
 
   private:
+    void toStandardError(std::string_view cp437);
+
     BackgroundFdSink sink_{1};
     FdByteSink errorSink_{2};
     TerminalTextScreen screen_;

@@ -37,6 +37,18 @@ class TextScreen {
         endLine();
         flush();
     }
+
+    // A warning in the flow of the output, at the start of a line: on a
+    // terminal its own line at the cursor, elsewhere on standard error.
+    virtual void showWarningLine(std::string_view cp437) {
+        write(cp437);
+        endLine();
+        flush();
+    }
+
+    // A clear that first moves what the screen shows into the terminal's
+    // scrollback, so a run of many scans keeps the earlier ones there.
+    virtual void clearKeepingScrollback() { clear(); }
 };
 
 }  // namespace beacons

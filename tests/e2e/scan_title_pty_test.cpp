@@ -64,7 +64,8 @@ class ScanTitle : public ::testing::Test {
                        {"FAKETIME_DONT_RESET", "1"},
                        {"ASAN_OPTIONS", "verify_asan_link_order=0"},
                        {"BEACONS_A", work_.a().string()},
-                       {"BEACONS_C", work_.c().string()}};
+                       {"BEACONS_C", work_.c().string()},
+                       {"BEACONS_HISTORY", ""}};
         std::string error;
         std::unique_ptr<PtySession> session = PtySession::spawn(options, &error);
         EXPECT_TRUE(session) << error;

@@ -78,8 +78,14 @@ if [ "$wiring" = rigctld ]; then
 fi
 
 BEACONS_A="$work/A" BEACONS_C="$work/C" BEACONS_COM1="$com1" BEACONS_LPT1="$work/printout.txt" \
+    BEACONS_HISTORY="${BEACONS_HISTORY-}" \
     "$bin/beacons" </dev/null >"$work/screen.txt" 2>"$work/err.txt"
 echo $? >"$work/status"
+# The clock's warning depends on the machine's clock, not on the run: it goes
+# to clock.txt, the rest stays in err.txt.
+grep -E '^clock (not synchronised|may be off)' "$work/err.txt" >"$work/clock.txt"
+grep -vE '^clock (not synchronised|may be off)' "$work/err.txt" >"$work/err.rest"
+mv "$work/err.rest" "$work/err.txt"
 touch "$work/stop"
 [ -n "${second:-}" ] && wait "$second"
 kill $pids 2>/dev/null

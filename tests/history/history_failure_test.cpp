@@ -1,41 +1,19 @@
 // What a user meets when the history cannot be opened or written: one line
 // that names the file and says why, and a file left as it was.
 
-#include <sys/mount.h>
-
 #include <gtest/gtest.h>
 
 #include "history/history_reader.h"
 #include "history/history_store.h"
 #include "tests/history/history_fixture.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/temp_files.h"
 
 namespace beacons::history {
 namespace {
 
 using namespace historytest;
-
-// A small tmpfs of its own, where the test may mount one (root in a
-// container that allows it); the mount goes with the object.
-class SmallDisk {
-  public:
-    SmallDisk(const std::filesystem::path& where, const char* options) : where_(where) {
-        std::filesystem::create_directories(where);
-        mounted_ = ::mount("tmpfs", where.c_str(), "tmpfs", 0, options) == 0;
-    }
-    ~SmallDisk() {
-        if (mounted_)
-            ::umount2(where_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    bool remountReadOnly() {
-        return ::mount("tmpfs", where_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-
-  private:
-    std::filesystem::path where_;
-    bool mounted_ = false;
-};
+using testing::SmallDisk;
 
 TEST(HistoryOpening, RefusesWhatItCannotUseWithOneClearLine) {
     struct Case {

@@ -1,6 +1,7 @@
 // --help and --version on every program: a short text on standard output,
 // exit status 0, and nothing else done (no drive, port or terminal touched).
-// Any other argument is ignored as before.
+// Words that are no options are ignored as before; an unknown option ends the
+// program with status 2.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -81,16 +82,50 @@ INSTANTIATE_TEST_SUITE_P(Programs, Options, ::testing::ValuesIn(programs),
                              return std::string(info.param.file);
                          });
 
-// The programs that take no options of their own go on ignoring arguments:
+// An option a program does not know, or a bad value of one it knows, ends it
+// with one line naming the problem and the usage, exit status 2, before any
+// work (the drives stay empty). Words that are no options are passed over:
 // beacons with a bad parameter file ends as it would without them.
+TEST(WrongOptions, EndWithOneUsageLineAndStatusTwo) {
+    const struct {
+        const Program& program;
+        const char* args;
+        const char* inLine;
+    } cases[] = {
+        {programs[0], "-x", "unknown option '-x'"},
+        {programs[0], "--frobnicate file", "unknown option '--frobnicate'"},
+        {programs[0], "--scans", "option '--scans' needs a value"},
+        {programs[0], "--scans 0", "--scans takes a number of scans from 1"},
+        {programs[0], "--scans 3x", "not '3x'"},
+        {programs[0], "--continuous --scans 2", "do not go together"},
+        {programs[0], "--frobnicate --version", "unknown option '--frobnicate'"},
+        {programs[1], "--continuous", "unknown option '--continuous'"},
+        {programs[2], "-q", "unknown option '-q'"},
+    };
+    for (const auto& c : cases) {
+        WorkDir work(std::string("options-wrong-") + c.program.file);
+        const ProgramRun run = runWith(work, c.program, c.args);
+        EXPECT_EQ(run.status, 2) << c.args << ": " << run.out;
+        EXPECT_EQ(run.out.find(std::string(c.program.name) + ": "), 0u) << run.out;
+        EXPECT_NE(run.out.find(c.inLine), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("Usage: " + std::string(c.program.name)), std::string::npos)
+            << run.out;
+        EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line: " << run.out;
+        EXPECT_TRUE(fs::is_empty(work.c())) << c.args;
+    }
+}
+
 TEST(OtherArguments, AreIgnored) {
     WorkDir work("options-ignored");
     const Program beacons = programs[0];
     const ProgramRun bare = runWith(work, beacons, "");
-    const ProgramRun withArgs = runWith(work, beacons, "-x --frobnicate file");
+    const ProgramRun withArgs = runWith(work, beacons, "file another");
+    const ProgramRun counted = runWith(work, beacons, "--scans 3 file");
     EXPECT_EQ(bare.status, 1) << bare.out;  // no C:\BEACON.PAR
     EXPECT_EQ(withArgs.status, bare.status);
     EXPECT_EQ(withArgs.out, bare.out);
+    EXPECT_EQ(counted.status, bare.status);
+    EXPECT_EQ(counted.out, bare.out);
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 #
 # WORK_DIR holds A/ and C/ (with C/BEACON.PAR). Leaves there rigsim.log,
 # rigsim.out and printout.txt, and by MODE:
-#   --to-files     screen.txt (beacons' standard output), err.txt and status
+#   --to-files     screen.txt (beacons' standard output), err.txt, clock.txt
+#                  (the clock's warnings, apart from err.txt) and status
 #                  (beacons' exit status; 99 when rigsim did not start). Exits 0.
 #   --on-terminal  beacons runs on the caller's terminal; stty.txt holds the
 #                  terminal's modes once beacons has ended. Exits with beacons'
 #                  exit status; 99 when rigsim did not start.
 # REL_A and REL_LPT1, when set, take the place of WORK_DIR/A and the printout.
+# BEACONS_HISTORY is passed on when set; unset, the history is off, so a test
+# never writes into the user's own. BEACONS_ARGS: beacons' options.
 set -u
 
 usage() {
@@ -53,12 +56,18 @@ fi
 
 run_beacons() {
     BEACONS_A="${REL_A:-$work/A}" BEACONS_C="$work/C" BEACONS_COM1="$(cat "$work/path")" \
-        BEACONS_LPT1="${REL_LPT1:-$work/printout.txt}" "$bin/beacons"
+        BEACONS_LPT1="${REL_LPT1:-$work/printout.txt}" BEACONS_HISTORY="${BEACONS_HISTORY-}" \
+        "$bin/beacons" ${BEACONS_ARGS:-}
 }
 
 if [ "$mode" = --to-files ]; then
     run_beacons </dev/null >"$work/screen.txt" 2>"$work/err.txt"
     echo $? >"$work/status"
+    # The clock's warning depends on the machine's clock, not on the run:
+    # it goes to clock.txt, the rest stays in err.txt.
+    grep -E '^clock (not synchronised|may be off)' "$work/err.txt" >"$work/clock.txt"
+    grep -vE '^clock (not synchronised|may be off)' "$work/err.txt" >"$work/err.rest"
+    mv "$work/err.rest" "$work/err.txt"
     status=0
 else
     run_beacons

@@ -18,6 +18,7 @@ class ClockWithoutLongWaits : public Clock {
   public:
     double timeOfDay_s() override { return real_.timeOfDay_s(); }
     double monotonic_s() override { return real_.monotonic_s(); }
+    std::int64_t utcNow_ms() override { return real_.utcNow_ms(); }
     void sleepUntilMonotonic(double target_s) override {
         const double wait_s = target_s - real_.monotonic_s();
         if (wait_s > 5.0)

@@ -1,0 +1,103 @@
+#include "scanner/monitor_loop.h"
+
+#include <optional>
+#include <string>
+
+#include "params/settings.h"
+#include "scanner/result_output.h"
+#include "scanner/result_table.h"
+#include "scanner/scan.h"
+
+namespace beacons {
+
+namespace {
+
+struct ClockCheck {
+    std::optional<ClockQuality> state;
+    std::string warning;  // empty for a good clock
+};
+
+// The schedule is only as right as the clock: a doubtful one is told, and the
+// scan runs all the same.
+ClockCheck checkClock(ClockQualitySource* source) {
+    ClockCheck check;
+    if (source == nullptr)
+        return check;
+    Result<ClockQuality> quality = source->read();
+    if (!quality) {
+        check.warning = quality.message();
+        return check;
+    }
+    check.state = *quality;
+    if (std::optional<std::string> warning = clockWarning(*quality))
+        check.warning = *warning;
+    return check;
+}
+
+history::ScanEnding endingOf(const Status& scanned, const StopRequest* stop) {
+    if (scanned)
+        return history::ScanEnding::Complete;
+    if (stop != nullptr && !stop->requested().empty())
+        return history::ScanEnding::Interrupted;
+    return history::ScanEnding::Failed;
+}
+
+ScannerOutcome failed(const Status& status) {
+    return {ScannerExit::Failure, status.message()};
+}
+
+// One scan and its outputs, as a single run has always made them.
+ScannerOutcome scanOnce(ScanSession& session, bool afterAnother) {
+    ScannerPlatform& platform = session.platform;
+    const OutputDestinations outputs = decodeOutputs(session.params.setting(Setting::outputChoice));
+    ScanOptions options;
+    options.stop = platform.stop;
+    options.observer = &session.recorder;
+    options.keepEarlierScans = afterAnother;
+    // A printer that cannot work is told now, not after 16 minutes; the scan
+    // runs all the same and the file is still written.
+    if (outputs.printer) {
+        if (Status ready = platform.printer.check(); !ready)
+            options.notice = ("Warning: " + ready.message() + ". The printout will fail.")
+                                 .substr(0, noticeLimit_chars);
+    }
+    const ClockCheck clock = checkClock(platform.clockQuality);
+    options.clockNotice = clock.warning;
+    session.recorder.setClockState(clock.state);
+
+    ResultTable table;
+    const Status scanned = runScan(session.params, session.commands, session.link, platform.screen,
+                                   platform.clock, table, options);
+    session.recorder.scanEnded(platform.clock.utcNow_ms(), endingOf(scanned, platform.stop));
+    // A scan that cannot go on still keeps what it measured.
+    const std::size_t measured = measuredEntries(table);
+    if (!scanned && measured == 0)
+        return failed(scanned);
+    const Status output =
+        outputResults(table, outputs, platform.printer, platform.drives, measured);
+    if (!scanned) {
+        std::string line = scanned.message() + " (" + std::to_string(measured) + " of " +
+                           std::to_string(allEntries) + " entries measured)";
+        if (!output)
+            line += "; " + output.message();
+        return {ScannerExit::Failure, line};
+    }
+    if (!output)
+        return failed(output);
+    return {};
+}
+
+}  // namespace
+
+ScannerOutcome runScans(ScanSession& session, const ScannerRun& run) {
+    for (int done = 0;;) {
+        ScannerOutcome outcome = scanOnce(session, done > 0);
+        ++done;
+        if (outcome.exit != ScannerExit::Normal)
+            return outcome;
+        if (run.scans != ScannerRun::untilStopped && done >= run.scans)
+            return outcome;
+    }
+}
+
+}  // namespace beacons
