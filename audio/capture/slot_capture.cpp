@@ -56,8 +56,8 @@ void SlotCapture::readLoop() {
         }
         if (got.block.samples.empty())
             continue;
-        const double end_s = got.block.firstSample_s +
-                             static_cast<double>(got.block.samples.size()) / rate_hz_;
+        const double end_s =
+            got.block.firstSample_s + static_cast<double>(got.block.samples.size()) / rate_hz_;
         reached_s_ = std::max(reached_s_, end_s);
         blocks_.push_back(std::move(got.block));
         while (!blocks_.empty() && blocks_.front().firstSample_s < reached_s_ - window_.keep_s)
@@ -114,7 +114,8 @@ std::optional<SlotMeasurement> SlotCapture::measure(double idealStartTimeOfDay_s
                    from_s)
             blocks_.pop_front();
     }
-    if (count == 0 || static_cast<double>(covered) < window_.minCoverage * static_cast<double>(count))
+    if (count == 0 ||
+        static_cast<double>(covered) < window_.minCoverage * static_cast<double>(count))
         return std::nullopt;
     return detector_.analyse(std::span<const std::int16_t>(samples), -window_.before_s,
                              scheduledBeacon);

@@ -24,8 +24,8 @@ struct AudioBlock {
 };
 
 enum class AudioReadState {
-    Block,    // a block (possibly empty: nothing yet, ask again)
-    Ended,    // the stream is over; the reason came once, with the first Ended
+    Block,  // a block (possibly empty: nothing yet, ask again)
+    Ended,  // the stream is over; the reason came once, with the first Ended
 };
 
 struct AudioRead {

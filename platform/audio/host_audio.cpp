@@ -268,8 +268,8 @@ class WavFileSource : public AudioSource {
                 continue;
             if (n < 0) {
                 ended_ = true;
-                return {AudioReadState::Ended, {}, "Audio file " + name_ + ": " +
-                                                       std::strerror(errno)};
+                return {
+                    AudioReadState::Ended, {}, "Audio file " + name_ + ": " + std::strerror(errno)};
             }
             if (n == 0)
                 break;
@@ -281,7 +281,8 @@ class WavFileSource : public AudioSource {
         out.block.firstSample_s = start_s_ + static_cast<double>(before) / rate;
         if (out.block.samples.empty()) {
             ended_ = true;
-            return {AudioReadState::Ended, {},
+            return {AudioReadState::Ended,
+                    {},
                     "Audio file " + name_ + " ended after " +
                         seconds(static_cast<double>(before) / rate)};
         }
@@ -305,14 +306,13 @@ Result<std::unique_ptr<AudioSource>> openWav(const AudioSetting& setting, Clock&
     const std::string& path = setting.target;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return Status::failure("Audio file " + path + " cannot be opened: " +
-                               std::strerror(errno));
+        return Status::failure("Audio file " + path + " cannot be opened: " + std::strerror(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         // A FIFO of raw samples is read through a command: |cat PATH.
-        return Status::failure("Audio file " + path + " is not a regular file (for a FIFO use |cat " +
-                               path + ")");
+        return Status::failure("Audio file " + path +
+                               " is not a regular file (for a FIFO use |cat " + path + ")");
     }
     std::vector<std::uint8_t> head;
     std::optional<audio::WavFormat> format;
@@ -323,9 +323,9 @@ Result<std::unique_ptr<AudioSource>> openWav(const AudioSetting& setting, Clock&
             continue;
         if (n <= 0) {
             ::close(fd);
-            return Status::failure("Audio file " + path +
-                                   (n < 0 ? ": " + std::string(std::strerror(errno))
-                                          : " ends inside its WAV header"));
+            return Status::failure(
+                "Audio file " + path +
+                (n < 0 ? ": " + std::string(std::strerror(errno)) : " ends inside its WAV header"));
         }
         head.insert(head.end(), bytes, bytes + n);
         auto parsed = audio::parseWavHeader(head);
@@ -340,9 +340,10 @@ Result<std::unique_ptr<AudioSource>> openWav(const AudioSetting& setting, Clock&
         return Status::failure("Audio file " + path + ": " + usable.message());
     }
     ::lseek(fd, static_cast<off_t>(format->dataOffset), SEEK_SET);
-    const std::uint64_t available = static_cast<std::uint64_t>(st.st_size) > format->dataOffset
-                                        ? static_cast<std::uint64_t>(st.st_size) - format->dataOffset
-                                        : 0;
+    const std::uint64_t available =
+        static_cast<std::uint64_t>(st.st_size) > format->dataOffset
+            ? static_cast<std::uint64_t>(st.st_size) - format->dataOffset
+            : 0;
     const bool lengthKnown = format->dataLength != 0 && format->dataLength != 0xFFFFFFFFu;
     const std::uint64_t data =
         lengthKnown ? std::min<std::uint64_t>(format->dataLength, available) : available;
@@ -409,8 +410,8 @@ class AlsaSource : public AudioSource {
         got.block.firstSample_s =
             now_s - static_cast<double>(n + behind) / static_cast<double>(rate_hz_);
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(raw.data());
-        mixer_.feed(std::span<const std::uint8_t>(
-                        bytes, static_cast<std::size_t>(n) * 2 * static_cast<std::size_t>(channels_)),
+        mixer_.feed(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(n) * 2 *
+                                                             static_cast<std::size_t>(channels_)),
                     got.block.samples);
         return got;
     }

@@ -78,20 +78,18 @@ TEST_P(SlotCaptureTest, Slot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, SlotCaptureTest,
-    ::testing::Values(
-        CaptureCase{"on_time"},
-        CaptureCase{"station_clock_late", -3.0, 20.0, 120.0},
-        CaptureCase{"station_clock_early", -3.0, 20.0, -80.0},
-        // Odd block lengths: the cut falls inside blocks.
-        CaptureCase{"odd_blocks", -2.71, 15.0, 40.0, 333},
-        // Capture begins exactly at the window.
-        CaptureCase{"window_only", -0.5, 10.5, 0.0},
-        // A lost tenth of a second in the callsign is silence, not a shift.
-        CaptureCase{"overrun_gap", -3.0, 20.0, 30.0, 800, 2.0, 0.1},
-        // The stream ended in the middle of the slot.
-        CaptureCase{"ended_mid_slot", -3.0, 8.0, 0.0, 800, 0.0, 0.0, false},
-        // Capture started after the slot had begun.
-        CaptureCase{"started_late", 3.0, 20.0, 0.0, 800, 0.0, 0.0, false}),
+    ::testing::Values(CaptureCase{"on_time"}, CaptureCase{"station_clock_late", -3.0, 20.0, 120.0},
+                      CaptureCase{"station_clock_early", -3.0, 20.0, -80.0},
+                      // Odd block lengths: the cut falls inside blocks.
+                      CaptureCase{"odd_blocks", -2.71, 15.0, 40.0, 333},
+                      // Capture begins exactly at the window.
+                      CaptureCase{"window_only", -0.5, 10.5, 0.0},
+                      // A lost tenth of a second in the callsign is silence, not a shift.
+                      CaptureCase{"overrun_gap", -3.0, 20.0, 30.0, 800, 2.0, 0.1},
+                      // The stream ended in the middle of the slot.
+                      CaptureCase{"ended_mid_slot", -3.0, 8.0, 0.0, 800, 0.0, 0.0, false},
+                      // Capture started after the slot had begun.
+                      CaptureCase{"started_late", 3.0, 20.0, 0.0, 800, 0.0, 0.0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SlotCapture, StreamEndReportedOnceAndLaterSlotsUnmeasured) {
