@@ -9,6 +9,15 @@ bash scripts/deps.sh
 jobs=${JOBS:-$(nproc)}
 fuzz_seconds=${FUZZ_SECONDS:-40}
 
+# A faketime wrapper that is killed leaves its semaphore and shared memory
+# in /dev/shm, named by its process id; a later wrapper that gets the same id
+# then fails with "sem_open: File exists". Remove those of ended processes.
+for f in /dev/shm/faketime_shm_* /dev/shm/sem.faketime_sem_*; do
+    [ -e "$f" ] || continue
+    pid=${f##*_}
+    [ -d "/proc/$pid" ] || rm -f "$f"
+done
+
 echo "== format check"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
