@@ -256,6 +256,17 @@ std::optional<int> PtySession::waitForExit(int timeout_ms) {
         // Reading the output also lets a program blocked on a full pty go on.
         closed = pump(std::min(left, 50)) == Pumped::Closed;
     }
+    // A wrapper (faketime) may end before the program it started, which may
+    // still be putting the terminal back: wait, briefly, until every process
+    // has closed the terminal.
+    const auto settled = std::min(deadline, Clock::now() + std::chrono::milliseconds(5000));
+    while (Clock::now() < settled) {
+        const int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(settled - Clock::now()).count());
+        if (pump(std::max(left, 1)) == Pumped::Closed) {
+            break;
+        }
+    }
     while (pump(0) == Pumped::Data) {
     }
     return exitStatus_;
