@@ -21,7 +21,8 @@ Result<AudioOutput> AudioOutput::open(const std::string& path) {
     if (path == "-") {
         const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
         if (flags < 0 || ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) < 0)
-            return Status::failure("audio to standard output: " + std::string(std::strerror(errno)));
+            return Status::failure("audio to standard output: " +
+                                   std::string(std::strerror(errno)));
         return AudioOutput(path, STDOUT_FILENO, false, false);
     }
     struct stat st {};
@@ -30,7 +31,8 @@ Result<AudioOutput> AudioOutput::open(const std::string& path) {
         out.connect();
         return out;
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0)
         return Status::failure(path + ": " + std::strerror(errno));
     return AudioOutput(path, fd, false, true);

@@ -12,7 +12,7 @@ namespace beacons::rigsim {
 
 const char* const networkCallsigns[18] = {
     "4U1UN", "VE8AT", "W6WX", "KH6RS", "ZL6B", "VK6RBP", "JA2IGY", "RR9O", "VR2B",
-    "4S7B",  "ZS6DN", "5Z4B", "4X6TU", "OH2B", "CS3B", "LU4AA",  "OA4B",   "YV5B",
+    "4S7B",  "ZS6DN", "5Z4B", "4X6TU", "OH2B", "CS3B",   "LU4AA",  "OA4B", "YV5B",
 };
 
 namespace {
@@ -22,8 +22,9 @@ constexpr double pitch_hz = 700.0;
 // Tones outside the receiver's passband are not heard.
 constexpr double passbandLow_hz = 300.0;
 constexpr double passbandHigh_hz = 2700.0;
-// The noise's level with nothing else on the band; a strong signal turns the
-// receiver's gain down (its AGC) so that it peaks near this much of full scale.
+// The noise's level with nothing else on the band; strong beacons on the
+// band turn the receiver's gain down (its AGC) so that they peak near this
+// much of full scale.
 constexpr double quietNoiseRms = 0.05;
 constexpr double signalPeak = 0.3;
 constexpr double fadingSignalPeak = 0.15;
@@ -40,8 +41,7 @@ double toneError_hz(int beacon, int band) {
     return static_cast<double>(mix(static_cast<std::uint64_t>(beacon * 8 + band)) % 81) - 40.0;
 }
 double drift_hz(int beacon, int band) {
-    return static_cast<double>(mix(static_cast<std::uint64_t>(beacon * 8 + band) + 1000) % 9) -
-           4.0;
+    return static_cast<double>(mix(static_cast<std::uint64_t>(beacon * 8 + band) + 1000) % 9) - 4.0;
 }
 
 double wrapDay(double t_s) {
@@ -114,6 +114,7 @@ void AudioStream::begin(long slot, std::uint64_t first, std::uint64_t end,
     AudioSlotRecord record;
     record.slotStart_s = wrapDay(slotStart_s);
     record.from_s = std::max(0.0, timeOfDay(first) - slotStart_s);
+    record.firstSample = first;
     record.band = current_.band;
     record.clockError_ms = options_.clockError_ms;
     record.fading = options_.fading;
@@ -128,10 +129,10 @@ void AudioStream::begin(long slot, std::uint64_t first, std::uint64_t end,
     std::mt19937_64 dice(settings.seed ^ 0x5A5Aull);
 
     // The station of a slot keyed on this band, clock error included.
-    auto stationOf = [&](int beacon, double slotOffset_ms) -> std::optional<AudioStation> {
+    auto stationOf = [&](int beacon) -> std::optional<AudioStation> {
         const int band = *current_.band;
-        const double tone = pitch_hz + static_cast<double>(bandFrequency_hz(band) -
-                                                           tuning.frequency_hz) +
+        const double tone = pitch_hz +
+                            static_cast<double>(bandFrequency_hz(band) - tuning.frequency_hz) +
                             toneError_hz(beacon, band);
         if (tone < passbandLow_hz || tone > passbandHigh_hz)
             return std::nullopt;
@@ -140,7 +141,7 @@ void AudioStream::begin(long slot, std::uint64_t first, std::uint64_t end,
         station.snr2500_db = beaconSnr2500_db(beacon, band, wrapDay(timeOfDay(first)));
         station.tone_hz = tone;
         station.driftPerSlot_hz = drift_hz(beacon, band);
-        station.keyingOffset_ms = slotOffset_ms + options_.clockError_ms;
+        station.keyingOffset_ms = options_.clockError_ms;
         station.fading = options_.fading;
         return station;
     };
@@ -148,19 +149,16 @@ void AudioStream::begin(long slot, std::uint64_t first, std::uint64_t end,
     if (current_.band) {
         const int band = *current_.band;
         const int beacon = beaconOnAir(band, wrapDay(slotStart_s)).value_or(1);
-        if (auto station = stationOf(beacon, 0.0)) {
+        if (auto station = stationOf(beacon)) {
             record.beacon = beacon;
             record.strength_steps = beaconStrength(beacon, band, wrapDay(timeOfDay(first)));
             record.snr2500_db = station->snr2500_db;
             record.tone_hz = station->tone_hz;
             settings.stations.push_back(*station);
         }
-        // A clock running behind brings the next slot's beacon in early.
-        if (options_.clockError_ms < 0) {
-            const int next = beaconOnAir(band, wrapDay(slotStart_s + slotLength_s)).value_or(1);
-            if (auto station = stationOf(next, slotLength_s * 1000.0))
-                settings.stations.push_back(*station);
-        }
+        // A clock running behind would bring the next slot's beacon in
+        // early: that part is not sent, the slot starts with the keying's
+        // first |error| ms cut off.
         if (options_.interference) {
             std::uniform_int_distribution<int> other(1, beaconTotal - 1);
             const int interferer = (beacon - 1 + other(dice)) % beaconTotal + 1;
@@ -179,11 +177,18 @@ void AudioStream::begin(long slot, std::uint64_t first, std::uint64_t end,
         }
     }
 
+    // The gain follows the band, not the slot, so that the level does not
+    // jump where a keying runs across a slot's edge.
     double loudest_db = -100.0;
-    for (const AudioStation& s : settings.stations)
-        loudest_db = std::max(loudest_db, s.snr2500_db);
-    const double peakPerNoise = std::sqrt(2.0 * 2500.0 / (rate / 2.0) *
-                                          std::pow(10.0, loudest_db / 10.0));
+    if (current_.band) {
+        for (int k = 1; k <= beaconTotal; ++k)
+            loudest_db =
+                std::max(loudest_db, beaconSnr2500_db(k, *current_.band, wrapDay(slotStart_s)));
+        if (options_.interference)
+            loudest_db = std::max(loudest_db, 3.0);
+    }
+    const double peakPerNoise =
+        std::sqrt(2.0 * 2500.0 / (rate / 2.0) * std::pow(10.0, loudest_db / 10.0));
     const double peak = options_.fading ? fadingSignalPeak : signalPeak;
     settings.noiseRms = std::min(quietNoiseRms, peak / peakPerNoise);
 
@@ -207,6 +212,7 @@ std::string audioLogLine(std::string_view stamp, const AudioSlotRecord& r) {
     };
     field(clockText(r.slotStart_s));
     field(number(r.from_s, "%.3f"));
+    field(std::to_string(r.firstSample));
     field(r.band ? std::to_string(*r.band) : "-");
     field(r.beacon ? std::to_string(*r.beacon) : "-");
     field(r.beacon ? networkCallsigns[*r.beacon - 1] : "-");

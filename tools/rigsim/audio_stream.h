@@ -36,8 +36,9 @@ struct AudioTuning {
 // What one stretch of a slot held, for the audio log: a slot, or the part of
 // it after the tuning changed.
 struct AudioSlotRecord {
-    double slotStart_s = 0.0;  // local time of day of the slot's ideal start
-    double from_s = 0.0;       // where in the slot the stretch begins
+    double slotStart_s = 0.0;       // local time of day of the slot's ideal start
+    double from_s = 0.0;            // where in the slot the stretch begins
+    std::uint64_t firstSample = 0;  // the stream's sample count when it begins
     std::optional<int> band;
     std::optional<int> beacon;  // 1 to 18, when one is in the stretch
     double strength_steps = 0.0;

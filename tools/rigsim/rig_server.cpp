@@ -56,7 +56,8 @@ int RigServer::pollTimeout_ms() const {
         due_s = pending_.front().due_s;
     if (audio_) {
         const double blocks = std::floor(static_cast<double>(audio_->samplesDone()) /
-                                         options_.audioRate_hz / audioBlock_s + 1e-9);
+                                             options_.audioRate_hz / audioBlock_s +
+                                         1e-9);
         const double nextAudio_s = audioStart_s_ + (blocks + 1) * audioBlock_s;
         due_s = due_s ? std::min(*due_s, nextAudio_s) : nextAudio_s;
     }

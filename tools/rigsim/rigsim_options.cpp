@@ -48,6 +48,7 @@ options:
   --audio-clock-error-ms N
                       key the beacons N ms (-2000..2000) after the slot's ideal
                       start, as a station clock N ms ahead would see them
+                      (behind: the slot starts with the keying cut short)
   --audio-interference
                       another beacon's callsign in every slot, on a tone
                       250..450 Hz away, at -12..+3 dB in 2.5 kHz
@@ -77,10 +78,11 @@ Read it in beacons with BEACONS_AUDIO="|cat FIFO" (BEACONS_AUDIO_RATE as
 --audio-rate).
 audio log: one line per slot, and per part of a slot after a retuning, tab-
 separated:
-  hh:mm:ss.uuuuuu  slot  from  band  beacon  callsign  strength  snr  steps
-    step-snrs  clock-error  tone  notes
+  hh:mm:ss.uuuuuu  slot  from  sample  band  beacon  callsign  strength  snr
+    steps  step-snrs  clock-error  tone  notes
   time: local time of day when the part began to be written; slot: its ideal
-    start (hh:mm:ss); from: seconds into the slot where the part begins
+    start (hh:mm:ss); from: seconds into the slot where the part begins;
+    sample: the samples written before it since rigsim started
   band 1..5, beacon 1..18 and its callsign, strength in S-meter steps, snr of
     the 100 W part in dB in 2.5 kHz: "-" when no beacon is heard
   steps: the power steps, from 100 W down, truly above the noise (at least
