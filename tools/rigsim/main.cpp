@@ -84,15 +84,34 @@ int run(const RigsimOptions& options) {
         if (log == nullptr)
             return fail(options.logPath + ": " + std::strerror(errno));
     }
+    std::optional<AudioOutput> audio;
+    std::FILE* audioLog = nullptr;
+    if (!options.audioPath.empty()) {
+        auto opened = AudioOutput::open(options.audioPath);
+        if (!opened)
+            return fail(opened.message());
+        audio.emplace(std::move(*opened));
+        if (!options.audioLogPath.empty()) {
+            audioLog = std::fopen(options.audioLogPath.c_str(), "w");
+            if (audioLog == nullptr)
+                return fail(options.audioLogPath + ": " + std::strerror(errno));
+        }
+    }
     if (!options.pathFile.empty() && !writePathFile(options.pathFile, path))
         return fail(options.pathFile + ": " + std::strerror(errno));
-    std::printf("%s\n", path.c_str());
-    std::fflush(stdout);
+    // Standard output may carry the audio: the path then goes to standard error.
+    std::FILE* pathOut = options.audioPath == "-" ? stderr : stdout;
+    std::fprintf(pathOut, "%s\n", path.c_str());
+    std::fflush(pathOut);
 
     RigServer server(options, lineFd, stopPipe[0], log);
+    if (audio)
+        server.streamAudio(*audio, audioLog);
     const ServeEnd end = server.serve();
     if (log != nullptr)
         std::fclose(log);
+    if (audioLog != nullptr)
+        std::fclose(audioLog);
     if (!pty)
         ::close(lineFd);
     if (end == ServeEnd::LineLost)

@@ -10,8 +10,8 @@ namespace beacons::rigsim {
 
 namespace {
 
-constexpr std::array<long, bandTotal> bandFrequency_hz = {14100000, 18110000, 21150000, 24930000,
-                                                          28200000};
+constexpr std::array<long, bandTotal> bandFrequency_hz_ = {14100000, 18110000, 21150000, 24930000,
+                                                           28200000};
 constexpr long bandTolerance_hz = 1000;
 constexpr double secondsPerDay = 86400.0;
 constexpr double pi = 3.14159265358979323846;
@@ -30,7 +30,8 @@ std::uint32_t pathHash(int beacon, int band) {
 
 std::optional<int> bandOf(long frequency_hz) {
     for (int b = 0; b < bandTotal; ++b) {
-        if (std::labs(frequency_hz - bandFrequency_hz[b]) <= bandTolerance_hz)
+        if (std::labs(frequency_hz - bandFrequency_hz_[static_cast<std::size_t>(b)]) <=
+            bandTolerance_hz)
             return b + 1;
     }
     return std::nullopt;
@@ -56,6 +57,15 @@ double beaconStrength(int beacon, int band, double timeOfDay_s) {
 double noiseFloor(std::optional<int> band) {
     // The lower bands are the noisier ones.
     return band ? 6.0 - *band : 3.0;
+}
+
+long bandFrequency_hz(int band) {
+    return bandFrequency_hz_[static_cast<std::size_t>(std::clamp(band, 1, bandTotal) - 1)];
+}
+
+double beaconSnr2500_db(int beacon, int band, double timeOfDay_s) {
+    const double aboveFloor_steps = beaconStrength(beacon, band, timeOfDay_s) - noiseFloor(band);
+    return aboveFloor_steps * sMeterStep_db - 10.0 * std::log10(2500.0 / sMeterBandwidth_hz);
 }
 
 int sMeterReading(long frequency_hz, double timeOfDay_s, double noise_steps) {

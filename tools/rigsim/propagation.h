@@ -29,6 +29,20 @@ double beaconStrength(int beacon, int band, double timeOfDay_s);
 // The receiver's noise floor on the band (or off the beacon bands).
 double noiseFloor(std::optional<int> band);
 
+// The beacon frequency of band b (1 to 5).
+long bandFrequency_hz(int band);
+
+// The S-meter scale: 2 dB a step, measured in the receiver's 500 Hz CW
+// filter. A beacon whose strength equals the noise floor is at 0 dB S/N in
+// that filter, 7 dB less in 2.5 kHz; one below the floor is still there,
+// only the meter no longer shows it.
+inline constexpr double sMeterStep_db = 2.0;
+inline constexpr double sMeterBandwidth_hz = 500.0;
+
+// The S/N in 2.5 kHz, of the 100 W part, that the beacon reaches on band b:
+// the strength the S-meter answers come from, against the band's noise floor.
+double beaconSnr2500_db(int beacon, int band, double timeOfDay_s);
+
 // The S-meter reading, 0 to 30, with noise_steps added (the caller's dice).
 int sMeterReading(long frequency_hz, double timeOfDay_s, double noise_steps);
 

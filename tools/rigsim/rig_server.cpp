@@ -15,6 +15,8 @@ namespace beacons::rigsim {
 namespace {
 
 constexpr std::size_t readChunk = 512;
+// The audio goes out in blocks of this length, each once its last sample is due.
+constexpr double audioBlock_s = 0.1;
 
 std::vector<std::string> lineNotes(const CatLine& line) {
     if (line.end == LineEnd::Lf)
@@ -33,22 +35,68 @@ RigServer::RigServer(const RigsimOptions& options, int lineFd, int stopFd, std::
     rig_.identity = options.identity;
 }
 
+void RigServer::streamAudio(AudioOutput& out, std::FILE* audioLog) {
+    const WallTime now = wallTimeNow();
+    AudioOptions audio;
+    audio.sampleRate_hz = options_.audioRate_hz;
+    audio.fading = options_.audioFading;
+    audio.clockError_ms = options_.audioClockError_ms;
+    audio.interference = options_.audioInterference;
+    audio.seed = options_.seed;
+    audio_.emplace(audio, now.timeOfDay_s);
+    audioOut_ = &out;
+    audioLog_ = audioLog;
+    audioStart_s_ = now.realtime_s;
+}
+
 int RigServer::pollTimeout_ms() const {
-    if (pending_.empty())
+    const double now_s = wallTimeNow().realtime_s;
+    std::optional<double> due_s;
+    if (!pending_.empty())
+        due_s = pending_.front().due_s;
+    if (audio_) {
+        const double blocks = std::floor(static_cast<double>(audio_->samplesDone()) /
+                                             options_.audioRate_hz / audioBlock_s +
+                                         1e-9);
+        const double nextAudio_s = audioStart_s_ + (blocks + 1) * audioBlock_s;
+        due_s = due_s ? std::min(*due_s, nextAudio_s) : nextAudio_s;
+    }
+    if (!due_s)
         return -1;
-    const double wait_s = pending_.front().due_s - wallTimeNow().realtime_s;
+    const double wait_s = *due_s - now_s;
     return wait_s <= 0 ? 0 : static_cast<int>(std::ceil(wait_s * 1000.0));
+}
+
+void RigServer::pumpAudio() {
+    if (!audio_)
+        return;
+    const WallTime now = wallTimeNow();
+    const double blocks = std::floor((now.realtime_s - audioStart_s_) / audioBlock_s);
+    std::vector<AudioSlotRecord> records;
+    const auto samples = audio_->samplesUntil(blocks * audioBlock_s,
+                                              {rig_.frequency_hz, rig_.powerOn != 0}, records);
+    if (!samples.empty())
+        audioOut_->write(samples);
+    if (audioLog_ != nullptr && !records.empty()) {
+        for (const AudioSlotRecord& r : records)
+            std::fputs(audioLogLine(now.stamp, r).c_str(), audioLog_);
+        std::fflush(audioLog_);
+    }
 }
 
 ServeEnd RigServer::serve() {
     while (true) {
-        pollfd fds[2] = {{lineFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
-        const int ready = poll(fds, 2, pollTimeout_ms());
+        const int audioFd = audioOut_ != nullptr ? audioOut_->pendingFd() : -1;
+        pollfd fds[3] = {{lineFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}, {audioFd, POLLOUT, 0}};
+        const int ready = poll(fds, audioFd >= 0 ? 3 : 2, pollTimeout_ms());
         if (ready < 0 && errno != EINTR)
             return ServeEnd::LineLost;
         if (ready > 0 && fds[1].revents != 0)
             return ServeEnd::Stopped;
         sendDue();
+        if (audioFd >= 0 && fds[2].revents != 0)
+            audioOut_->flush();
+        pumpAudio();
         if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
             if (!readLine())
                 return ServeEnd::LineLost;

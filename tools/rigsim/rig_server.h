@@ -4,9 +4,12 @@
 
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <random>
 #include <string>
 
+#include "tools/rigsim/audio_output.h"
+#include "tools/rigsim/audio_stream.h"
 #include "tools/rigsim/cat_commands.h"
 #include "tools/rigsim/cat_lines.h"
 #include "tools/rigsim/rigsim_options.h"
@@ -20,6 +23,8 @@ class RigServer {
     // lineFd: the non-blocking line; stopFd: becomes readable on a stop
     // signal; log: may be null.
     RigServer(const RigsimOptions& options, int lineFd, int stopFd, std::FILE* log);
+    // The receiver audio from now on, into out, with its log (may be null).
+    void streamAudio(AudioOutput& out, std::FILE* audioLog);
 
     ServeEnd serve();
 
@@ -36,6 +41,8 @@ class RigServer {
     std::string withFaults(std::string reply, std::vector<std::string>& notes);
     void sendDue();
     void sendNow(const std::string& bytes);
+    // Writes the audio blocks whose time has come.
+    void pumpAudio();
 
     const RigsimOptions& options_;
     int lineFd_ = -1;
@@ -47,6 +54,10 @@ class RigServer {
     std::deque<PendingReply> pending_;
     long commandCount_ = 0;
     bool exitNow_ = false;
+    std::optional<AudioStream> audio_;
+    AudioOutput* audioOut_ = nullptr;
+    std::FILE* audioLog_ = nullptr;
+    double audioStart_s_ = 0.0;  // realtime of the stream's first sample
 };
 
 }  // namespace beacons::rigsim

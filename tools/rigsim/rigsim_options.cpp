@@ -37,7 +37,21 @@ options:
   --garbage           mix random bytes into the answers
   --silent-after N    answer the first N commands only
   --exit-after N      exit after the Nth command (the device vanishes)
-  --seed N            seed of the noise and garbage dice (default 1)
+  --seed N            seed of the noise, garbage and audio dice (default 1)
+  --audio PATH        write the receiver audio to PATH (a FIFO or a file; "-"
+                      for standard output, the device path then goes to
+                      standard error): raw signed 16-bit little-endian mono
+                      PCM, in real time as the clock runs
+  --audio-rate N      its sample rate in Hz (default 8000)
+  --audio-log FILE    log what each slot of the audio held (format below)
+  --audio-fading      slow Rayleigh fading on the beacons
+  --audio-clock-error-ms N
+                      key the beacons N ms (-2000..2000) after the slot's ideal
+                      start, as a station clock N ms ahead would see them
+                      (behind: the slot starts with the keying cut short)
+  --audio-interference
+                      another beacon's callsign in every slot, on a tone
+                      250..450 Hz away, at -12..+3 dB in 2.5 kHz
   --help              this text
   --version           the program's version
 
@@ -52,6 +66,30 @@ log: one line per command, four fields separated by tabs:
     PREFIX
   Bytes 0x20..0x7E stand for themselves except "\", written "\\"; any other
   byte is written \xHH.
+
+audio: each 10 s slot holds the beacon that the S-meter model has on the air
+on the band of the last FA tuning, keyed in Morse at 22 wpm with its four
+dashes at 100, 10, 1 and 0.1 W, at the strength the S-meter answers come from
+(2 dB a step above the band's noise floor, measured in 500 Hz), on a tone of
+700 Hz plus the tuning's offset from the beacon frequency and the beacon's own
+few tens of Hz; noise only when switched off (PS0) or tuned off the beacon
+bands. A FIFO without a reader drops the audio; a reader gets it from then on.
+Read it in beacons with BEACONS_AUDIO="|cat FIFO" (BEACONS_AUDIO_RATE as
+--audio-rate).
+audio log: one line per slot, and per part of a slot after a retuning, tab-
+separated:
+  hh:mm:ss.uuuuuu  slot  from  sample  band  beacon  callsign  strength  snr
+    steps  step-snrs  clock-error  tone  notes
+  time: local time of day when the part began to be written; slot: its ideal
+    start (hh:mm:ss); from: seconds into the slot where the part begins;
+    sample: the samples written before it since rigsim started
+  band 1..5, beacon 1..18 and its callsign, strength in S-meter steps, snr of
+    the 100 W part in dB in 2.5 kHz: "-" when no beacon is heard
+  steps: the power steps, from 100 W down, truly above the noise (at least
+    -26 dB in 2.5 kHz); step-snrs: the four steps' S/N as sent, fading
+    included ("a,b,c,d" or "-"); clock-error in ms; tone in Hz or "-"
+  notes: "-" or a comma-separated list of OFF, UNTUNED, OUTSIDE PASSBAND,
+    FADING, INTERFERENCE <callsign> <snr>
 )";
 
 namespace {
@@ -84,6 +122,12 @@ std::variant<RigsimOptions, HelpWanted, VersionWanted, std::string> parseOptions
         kExitAfter,
         kSeed,
         kVersion,
+        kAudio,
+        kAudioRate,
+        kAudioLog,
+        kAudioFading,
+        kAudioClockError,
+        kAudioInterference,
     };
     static const option longOptions[] = {
         {"device", required_argument, nullptr, kDevice},
@@ -97,6 +141,12 @@ std::variant<RigsimOptions, HelpWanted, VersionWanted, std::string> parseOptions
         {"silent-after", required_argument, nullptr, kSilentAfter},
         {"exit-after", required_argument, nullptr, kExitAfter},
         {"seed", required_argument, nullptr, kSeed},
+        {"audio", required_argument, nullptr, kAudio},
+        {"audio-rate", required_argument, nullptr, kAudioRate},
+        {"audio-log", required_argument, nullptr, kAudioLog},
+        {"audio-fading", no_argument, nullptr, kAudioFading},
+        {"audio-clock-error-ms", required_argument, nullptr, kAudioClockError},
+        {"audio-interference", no_argument, nullptr, kAudioInterference},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
@@ -162,12 +212,43 @@ std::variant<RigsimOptions, HelpWanted, VersionWanted, std::string> parseOptions
                     return badOption(argv[optind - 1]);
                 options.seed = static_cast<unsigned long>(value);
                 break;
+            case kAudio:
+                if (*optarg == '\0')
+                    return badOption(argv[optind - 1]);
+                options.audioPath = optarg;
+                break;
+            case kAudioRate:
+                if (!parseNumber(optarg, value) || value < 6000 || value > 192000)
+                    return badOption(argv[optind - 1]);
+                options.audioRate_hz = static_cast<int>(value);
+                break;
+            case kAudioLog:
+                options.audioLogPath = optarg;
+                break;
+            case kAudioFading:
+                options.audioFading = true;
+                break;
+            case kAudioClockError: {
+                const bool negative = *optarg == '-';
+                if (!parseNumber(optarg + (negative ? 1 : 0), value) || value > 2000)
+                    return badOption(argv[optind - 1]);
+                options.audioClockError_ms = static_cast<int>(negative ? -value : value);
+                break;
+            }
+            case kAudioInterference:
+                options.audioInterference = true;
+                break;
             default:  // an unknown option, or one without its value
                 return badOption(argv[at]);
         }
     }
     if (optind < argc)
         return badOption(argv[optind]);
+    const bool audioTuned = !options.audioLogPath.empty() || options.audioRate_hz != 8000 ||
+                            options.audioFading || options.audioClockError_ms != 0 ||
+                            options.audioInterference;
+    if (options.audioPath.empty() && audioTuned)
+        return std::string("rigsim: the --audio-... options need --audio PATH");
     return options;
 }
 

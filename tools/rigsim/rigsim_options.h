@@ -19,6 +19,13 @@ struct RigsimOptions {
     long silentAfter = -1;  // commands answered before going quiet; -1: always
     long exitAfter = -1;    // commands taken before the device vanishes; -1: never
     unsigned long seed = 1;
+    // The receiver audio: empty for none, "-" for standard output.
+    std::string audioPath;
+    std::string audioLogPath;
+    int audioRate_hz = 8000;
+    bool audioFading = false;
+    int audioClockError_ms = 0;
+    bool audioInterference = false;
 };
 
 struct HelpWanted {};
