@@ -16,9 +16,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -263,9 +263,9 @@ bool runScans(const RunOptions& options, std::vector<LinkRun>& runs) {
     }
     if (started) {
         const double window_min =
-            options.slots >= 90 ? 15.7 : (190.0 * (options.slots / 18) + 10.0 * (options.slots % 18)) / 60;
-        std::fprintf(stderr,
-                     "bench_scan: %zu scan(s) at once, %d slots (about %.1f minutes%s)\n",
+            options.slots >= 90 ? 15.7
+                                : (190.0 * (options.slots / 18) + 10.0 * (options.slots % 18)) / 60;
+        std::fprintf(stderr, "bench_scan: %zu scan(s) at once, %d slots (about %.1f minutes%s)\n",
                      runs.size(), options.slots, window_min,
                      offset.empty() ? ", after the wait for the next cycle start" : "");
     }

@@ -3,7 +3,6 @@
 #include "params/parameter_file.h"
 #include "scanner/clock_sync.h"
 #include "scanner/identify.h"
-#include "scanner/link_notes.h"
 #include "scanner/result_output.h"
 #include "scanner/result_table.h"
 #include "scanner/scan.h"
@@ -35,8 +34,6 @@ ScannerOutcome runScanner(ScannerPlatform& platform) {
         return failed(identified.status());
     if (*identified == IdentifyOutcome::Refused)
         return {ScannerExit::TransceiverRefused, {}};
-    if (!isSimulation(params))
-        showLinkNotes(platform.screen, link.linkNotes(commands.portSpec));
 
     Result<ClockStepOutcome> clockStep =
         runClockStep(settings.clock, platform.commands, platform.screen);

@@ -3,6 +3,7 @@
 // processor: clear, put the cursor at a row and column, write, end the line.
 // Rows and columns count from 1; all text is CP437.
 
+#include <string>
 #include <string_view>
 
 namespace beacons {
@@ -30,10 +31,14 @@ class TextScreen {
     virtual void popTitle() {}
 
     // A warning beyond the program's own screens, on a free row (column 2)
-    // of a terminal; a screen that is no terminal sends it to standard error.
+    // of a terminal, cut to that row so that it leaves the rows below alone;
+    // a screen that is no terminal sends it whole to standard error.
     virtual void showNotice(int row, std::string_view cp437) {
+        constexpr std::size_t rowWidth_chars = 78;
         moveCursor(row, 2);
-        write(cp437);
+        write(cp437.size() <= rowWidth_chars
+                  ? std::string(cp437)
+                  : std::string(cp437.substr(0, rowWidth_chars - 3)) + "...");
         endLine();
         flush();
     }

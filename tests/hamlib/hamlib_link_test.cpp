@@ -92,12 +92,13 @@ TEST(HamlibLink, ALostConnectionFailsTheNextReadAndNamesThePort) {
 TEST(HamlibLink, NotesNameTheRigAndEachSkippedOperationOnce) {
     Rig rig = makeLink();
     rig.fake->outcomes["selectAntenna"] = CallOutcome::Unsupported;
+    rig.fake->outcomes["selectVfoA"] = CallOutcome::Unsupported;
     auto channel = rig.link->openChannel();
-    ASSERT_TRUE(channel->send("AN2;\rAN2;\rID;\r").ok());
+    ASSERT_TRUE(channel->send("AN2;\rFR0;\rAN2;\rID;\r").ok());
     readUntil(*channel, 6);
     EXPECT_EQ(rig.link->notes(),
               (std::vector<std::string>{"Hamlib: Fake via test",
-                                        "Hamlib: antenna 2 not available, skipped"}));
+                                        "Hamlib: not available, skipped: antenna 2, VFO A"}));
 }
 
 class NoDevices : public SerialPorts {
