@@ -1,9 +1,14 @@
-// bench_scan: one whole real-time scan of beacons against rigsim (about 16
-// minutes), then the timing of every command from rigsim's log, the
-// scanner's CPU time over wall time and its peak resident memory.
+// bench_scan: whole real-time scans of beacons against rigsim (about 16
+// minutes), on the direct link and through rigctld at once, then for each
+// the timing of every command from rigsim's log, the scanner's CPU time
+// over wall time and its peak resident memory.
 //
-//   bench_scan [--bin DIR] [--work DIR]    run the scan and report
-//   bench_scan --analyse LOG               report on an existing rigsim log
+//   bench_scan [--bin DIR] [--work DIR] [--link direct|rigctld|both]
+//              [--slots N] [--faketime] [--port PORT]    run the scans and report
+//   bench_scan [--slots N] --analyse LOG                  report on a rigsim log
+//
+// --slots N ends the scans after their first N slots; --faketime shifts the
+// clock (libfaketime, real rate) to 20 s before a cycle start.
 
 #include <fcntl.h>
 #include <signal.h>
