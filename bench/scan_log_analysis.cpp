@@ -37,25 +37,51 @@ std::vector<Line> readLines(const std::string& log) {
     return lines;
 }
 
+bool isTuning(const std::string& command) {
+    return command.rfind("FA", 0) == 0;
+}
+
+bool isMeterQuery(const std::string& command) {
+    return command.rfind("SM", 0) == 0;
+}
+
+// The tunings and S-meter queries of the scan. A tuning is the first of a
+// run of frequency commands (Hamlib reads the frequency before it sets it,
+// and may read it back); of several tunings before a query only the last
+// counts, so the identification's reads drop out.
+std::vector<Line> timedCommands(const std::vector<Line>& all) {
+    std::vector<Line> lines;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const Line& line = all[i];
+        if (isMeterQuery(line.command) && !lines.empty()) {
+            lines.push_back(line);
+        } else if (isTuning(line.command) && (i == 0 || !isTuning(all[i - 1].command))) {
+            if (!lines.empty() && isTuning(lines.back().command))
+                lines.back() = line;
+            else
+                lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
 }  // namespace
 
-ScanTiming analyseScanLog(const std::string& log) {
+ScanTiming analyseScanLog(const std::string& log, int slotLimit) {
     ScanTiming timing;
-    const std::vector<Line> lines = readLines(log);
+    const std::vector<Line> lines = timedCommands(readLines(log));
     std::size_t i = 0;
-    while (i < lines.size() && lines[i].command.rfind("FA", 0) != 0)
-        ++i;  // the identification comes before the first tuning
-    if (i == lines.size()) {
+    if (lines.empty()) {
         timing.problem = "no tuning command in the log";
         return timing;
     }
     const double cycleStart_s = std::floor(lines[i].time_s / 180) * 180;
-    for (int slot = 0; slot < 90 && i < lines.size(); ++slot) {
+    for (int slot = 0; slot < slotLimit && i < lines.size(); ++slot) {
         const double onTime_s = cycleStart_s + 190.0 * (slot / 18) + 10.0 * (slot % 18);
         std::vector<CommandTiming> found;
         std::vector<double> at;
         if (slot % 18 == 0) {
-            if (lines[i].command.rfind("FA", 0) != 0) {
+            if (!isTuning(lines[i].command)) {
                 timing.problem = "slot " + std::to_string(slot + 1) + ": no tuning";
                 return timing;
             }
@@ -88,7 +114,7 @@ ScanTiming analyseScanLog(const std::string& log) {
         }
         ++timing.slots;
     }
-    if (timing.slots < 90)
+    if (timing.slots < slotLimit)
         timing.problem = "only " + std::to_string(timing.slots) + " slots in the log";
     return timing;
 }

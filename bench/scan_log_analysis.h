@@ -30,7 +30,10 @@ struct ScanTiming {
 };
 
 // log: the text of rigsim's log (tab-separated, time of day first).
-ScanTiming analyseScanLog(const std::string& log);
+// Only tunings ("FA") and S-meter queries ("SM") count: Hamlib reads the
+// frequency, mode and filter around its own calls, which the direct link
+// never sends. slotLimit: the slots measured (a shorter window).
+ScanTiming analyseScanLog(const std::string& log, int slotLimit = 90);
 
 struct Spread {
     std::size_t count = 0;

@@ -1,6 +1,6 @@
 #pragma once
 // A port's own lines (a transceiver behind Hamlib: model and connection,
-// skipped operations) on the free rows above the messages of row 8.
+// skipped operations) on their free rows above the message of row 8.
 
 #include <string>
 #include <vector>
@@ -9,8 +9,9 @@
 
 namespace beacons {
 
-// The first line on row 7, the next on row 6, and so up to row 1; then the
-// cursor goes back to the start of row 9, below the message of row 8.
+// The first line as a notice on linkModelRow, the others joined into one on
+// skippedOperationsRow (scanner/scan.h): on a terminal each keeps to its
+// row, elsewhere they go to standard error.
 void showLinkNotes(TextScreen& screen, const std::vector<std::string>& notes);
 
 }  // namespace beacons

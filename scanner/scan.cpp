@@ -288,7 +288,7 @@ Status runScan(const ParameterSet& params, const TransceiverCommands& commands, 
     const ListeningForStop listening(options.stop);
     showStartMessage(screen, options.keepEarlierScans);
     if (!options.clockNotice.empty())
-        screen.showNotice(clockNoticeRow, options.clockNotice.substr(0, clockNoticeLimit_chars));
+        screen.showNotice(clockNoticeRow, options.clockNotice.substr(0, clockNoticeLimit_chars), 2);
     if (!scan.simulate)
         showLinkNotes(screen, link.linkNotes(commands.portSpec));
     if (!options.notice.empty())

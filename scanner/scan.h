@@ -58,12 +58,14 @@ Status runScan(const ParameterSet& params, const TransceiverCommands& commands, 
                TextScreen& screen, Clock& clock, ResultTable& table,
                const ScanOptions& options = {});
 
-// The free rows the notice goes on, above the start message of row 8: it
-// starts at row 5, column 2, and may fill rows 5 to 7.
-inline constexpr int noticeRow = 5;
+// The free rows above the start message of row 8, one notice each, so that
+// none runs into another (on a terminal each is cut to its row; on standard
+// error it goes whole, up to noticeLimit_chars).
+inline constexpr int clockNoticeRow = 2;  // the clock's state
+inline constexpr int noticeRow = 5;       // the printer's warning
+inline constexpr int skippedOperationsRow = 6;
+inline constexpr int linkModelRow = 7;
 inline constexpr std::size_t noticeLimit_chars = 3 * 80 - 2;
-// The clock's warning: row 2, column 2, at most rows 2 and 3.
-inline constexpr int clockNoticeRow = 2;
 inline constexpr std::size_t clockNoticeLimit_chars = 2 * 80 - 2;
 
 }  // namespace beacons

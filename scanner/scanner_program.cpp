@@ -41,8 +41,6 @@ ScannerOutcome runScanner(ScannerPlatform& platform, const ScannerRun& run) {
         return failed(identified.status());
     if (*identified == IdentifyOutcome::Refused)
         return {ScannerExit::TransceiverRefused, {}};
-    if (!isSimulation(params))
-        showLinkNotes(platform.screen, link.linkNotes(commands.portSpec));
 
     Result<ClockStepOutcome> clockStep =
         runClockStep(settings.clock, platform.commands, platform.screen);

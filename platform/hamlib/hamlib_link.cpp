@@ -51,8 +51,12 @@ std::unique_ptr<SerialChannel> HamlibLink::openChannel() {
 std::vector<std::string> HamlibLink::notes() {
     std::vector<std::string> lines = {rig_->description()};
     const std::lock_guard<std::mutex> lock(mutex_);
-    for (const std::string& operation : skipped_)
-        lines.push_back("Hamlib: " + operation + " not available, skipped");
+    if (skipped_.empty())
+        return lines;
+    std::string skipped = "Hamlib: not available, skipped: ";
+    for (std::size_t i = 0; i < skipped_.size(); ++i)
+        skipped += (i ? ", " : "") + skipped_[i];
+    lines.push_back(skipped);
     return lines;
 }
 

@@ -30,7 +30,8 @@ class HamlibLink {
     HamlibLink& operator=(const HamlibLink&) = delete;
 
     std::unique_ptr<SerialChannel> openChannel();
-    // The description of the rig, then each skipped operation once.
+    // The description of the rig, then (when any) one line that names each
+    // skipped operation once.
     std::vector<std::string> notes();
 
     // For the channels.

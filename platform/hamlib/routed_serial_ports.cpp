@@ -6,8 +6,11 @@
 namespace beacons {
 
 RoutedSerialPorts::RoutedSerialPorts(Environment environment, SerialPorts& devices,
-                                     RigOpener opener)
-    : environment_(std::move(environment)), devices_(devices), opener_(std::move(opener)) {
+                                     RigOpener opener, std::vector<std::string> lockDirectories)
+    : environment_(std::move(environment)),
+      devices_(devices),
+      opener_(std::move(opener)),
+      lockDirectories_(std::move(lockDirectories)) {
     if (!opener_)
         opener_ = openHamlibRig;
 }
@@ -26,9 +29,19 @@ Result<std::unique_ptr<SerialChannel>> RoutedSerialPorts::open(std::string_view 
     auto held = links_.find(device->comName);
     if (held == links_.end()) {
         const std::string label = device->comName + " (" + (*wiring)->connection() + ")";
+        // The device is ours before Hamlib touches it; rigctld holds its own.
+        DeviceLock lock;
+        if ((*wiring)->form == HamlibForm::Direct) {
+            Result<DeviceLock> taken =
+                DeviceLock::take((*wiring)->pathname, label, lockDirectories_);
+            if (!taken)
+                return taken.status();
+            lock = std::move(*taken);
+        }
         Result<std::unique_ptr<RigControl>> rig = opener_(**wiring, label);
         if (!rig)
             return rig.status();
+        locks_.emplace(device->comName, std::move(lock));
         held = links_.emplace(device->comName, std::make_unique<HamlibLink>(std::move(*rig), label))
                    .first;
     }

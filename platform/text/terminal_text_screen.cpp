@@ -151,9 +151,9 @@ void TerminalTextScreen::startNewPlainLine() {
     ++row_;
 }
 
-void StdoutTextScreen::showNotice(int row, std::string_view cp437) {
+void StdoutTextScreen::showNotice(int row, std::string_view cp437, int rows) {
     if (stream() == ScreenStream::Terminal) {
-        TextScreen::showNotice(row, cp437);
+        TextScreen::showNotice(row, cp437, rows);
         return;
     }
     toStandardError(cp437);

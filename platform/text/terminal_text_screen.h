@@ -88,7 +88,7 @@ class StdoutTextScreen : public TextScreen {
     void pushTitle() override;
     void setTitle(std::string_view cp437) override;
     void popTitle() override;
-    void showNotice(int row, std::string_view cp437) override;
+    void showNotice(int row, std::string_view cp437, int rows = 1) override;
     void showWarningLine(std::string_view cp437) override;
     ScreenStream stream() const { return screen_.stream(); }
     // Everything written so far has reached standard output.

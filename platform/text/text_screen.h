@@ -3,6 +3,7 @@
 // processor: clear, put the cursor at a row and column, write, end the line.
 // Rows and columns count from 1; all text is CP437.
 
+#include <string>
 #include <string_view>
 
 namespace beacons {
@@ -29,11 +30,15 @@ class TextScreen {
     virtual void setTitle(std::string_view cp437) { (void)cp437; }
     virtual void popTitle() {}
 
-    // A warning beyond the program's own screens, on a free row (column 2)
-    // of a terminal; a screen that is no terminal sends it to standard error.
-    virtual void showNotice(int row, std::string_view cp437) {
+    // A warning beyond the program's own screens, on free rows (from column 2
+    // of `row`, running on over `rows` rows) of a terminal, cut to them so
+    // that it leaves the rows below alone; a screen that is no terminal sends
+    // it whole to standard error.
+    virtual void showNotice(int row, std::string_view cp437, int rows = 1) {
+        const std::size_t room_chars = 78 + 80 * static_cast<std::size_t>(rows > 1 ? rows - 1 : 0);
         moveCursor(row, 2);
-        write(cp437);
+        write(cp437.size() <= room_chars ? std::string(cp437)
+                                         : std::string(cp437.substr(0, room_chars - 3)) + "...");
         endLine();
         flush();
     }

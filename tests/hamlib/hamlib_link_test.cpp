@@ -3,12 +3,16 @@
 // held for the whole run, errors that name the port.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "platform/hamlib/hamlib_link.h"
 #include "platform/hamlib/routed_serial_ports.h"
 #include "tests/hamlib/fake_rig.h"
+#include "tests/support/temp_files.h"
 
 namespace beacons {
 namespace {
@@ -92,12 +96,13 @@ TEST(HamlibLink, ALostConnectionFailsTheNextReadAndNamesThePort) {
 TEST(HamlibLink, NotesNameTheRigAndEachSkippedOperationOnce) {
     Rig rig = makeLink();
     rig.fake->outcomes["selectAntenna"] = CallOutcome::Unsupported;
+    rig.fake->outcomes["selectVfoA"] = CallOutcome::Unsupported;
     auto channel = rig.link->openChannel();
-    ASSERT_TRUE(channel->send("AN2;\rAN2;\rID;\r").ok());
+    ASSERT_TRUE(channel->send("AN2;\rFR0;\rAN2;\rID;\r").ok());
     readUntil(*channel, 6);
     EXPECT_EQ(rig.link->notes(),
               (std::vector<std::string>{"Hamlib: Fake via test",
-                                        "Hamlib: antenna 2 not available, skipped"}));
+                                        "Hamlib: not available, skipped: antenna 2, VFO A"}));
 }
 
 class NoDevices : public SerialPorts {
@@ -140,6 +145,72 @@ TEST(RoutedSerialPorts, TheWiringPicksTheLinkAndTheRigIsOpenedOnce) {
               "COM3 (/dev/ttyUSB1): Hamlib knows no model 99999");
     EXPECT_NE(ports.open("COM4", SerialDirection::BothWays).message().find("COM4: "),
               std::string::npos);
+}
+
+// hamlib:MODEL:DEVICE holds the device's lock file for the whole run, as a
+// serial port does: a live foreign lock refuses the port before Hamlib
+// touches the device; rigctld keeps its own device, so that form takes none.
+TEST(RoutedSerialPorts, TheDirectFormHoldsTheDevicesLockFile) {
+    testing::TempDir lockDir("beacons-hamlib-lock");
+    const std::string device = "/dev/beacons-test-rig";
+    const std::filesystem::path lockFile = lockDir / ("LCK.." + lockName(device));
+    const Environment wiring = Environment::fromMap(
+        {{"BEACONS_COM1", "hamlib:2010:" + device}, {"BEACONS_COM2", "rigctld:localhost:4600"}});
+    NoDevices devices;
+    int rigsOpened = 0;
+    bool rigOpens = true;
+    auto opener = [&](const HamlibWiring&,
+                      const std::string& label) -> Result<std::unique_ptr<RigControl>> {
+        ++rigsOpened;
+        if (!rigOpens)
+            return Status::failure(label + ": cannot open the device");
+        return std::unique_ptr<RigControl>(std::make_unique<FakeRig>());
+    };
+    const std::vector<std::string> dirs = {lockDir.path().string()};
+
+    // Another program (our parent: alive, not us) holds the device.
+    const std::string foreign = "      " + std::to_string(::getppid()) + "\n";
+    testing::writeBytes(lockFile, foreign);
+    {
+        RoutedSerialPorts ports(wiring, devices, opener, dirs);
+        const auto refused = ports.open("COM1", SerialDirection::BothWays);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(
+            refused.message().rfind("COM1 (" + device + ") is in use by another program (process " +
+                                        std::to_string(::getppid()),
+                                    0),
+            0u)
+            << refused.message();
+        EXPECT_EQ(rigsOpened, 0) << "Hamlib never opened a device in use";
+        EXPECT_EQ(testing::readBytes(lockFile), foreign) << "the foreign lock stays";
+    }
+    std::filesystem::remove(lockFile);
+
+    // A device Hamlib cannot open leaves no lock behind.
+    rigOpens = false;
+    {
+        RoutedSerialPorts ports(wiring, devices, opener, dirs);
+        EXPECT_FALSE(ports.open("COM1", SerialDirection::BothWays).ok());
+        EXPECT_FALSE(std::filesystem::exists(lockFile));
+    }
+
+    // Ours from the first opening to the end of the run, across closes.
+    rigOpens = true;
+    {
+        RoutedSerialPorts ports(wiring, devices, opener, dirs);
+        for (int i = 0; i < 2; ++i) {
+            auto channel = ports.open("COM1", SerialDirection::BothWays);
+            ASSERT_TRUE(channel.ok()) << channel.message();
+            (*channel)->close();
+            EXPECT_EQ(std::stol(testing::readBytes(lockFile)), ::getpid());
+        }
+        ASSERT_TRUE(ports.open("COM2", SerialDirection::BothWays).ok());
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(lockDir.path()),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << "rigctld's form takes no lock";
+    }
+    EXPECT_FALSE(std::filesystem::exists(lockFile)) << "removed at the end of the run";
 }
 
 }  // namespace

@@ -137,10 +137,13 @@ std::string screenOf(const ScanRun& run) {
 TEST(HamlibScan, ThroughRigctldSharedWithASecondClient) {
     const ScanRun run = runScan("rigctld");
     ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(run.errors, "");
     expectOnlyHamlibsCommands(run);
     expectReadingsFollowTheLog(run);
-    EXPECT_NE(screenOf(run).find("Hamlib: NET rigctl via rigctld localhost:"), std::string::npos);
+    // Standard output is a file here: the link's note goes to standard
+    // error, once, and leaves the screen's lines alone.
+    EXPECT_EQ(run.errors.rfind("Hamlib: NET rigctl via rigctld localhost:", 0), 0u) << run.errors;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+    EXPECT_EQ(screenOf(run).find("Hamlib: "), std::string::npos);
     // The other program read the frequency all along, and only ever a beacon's.
     const std::vector<std::string> second =
         splitLines(readBytes(run.folders->root() / "second-client.txt"), "\n");
@@ -156,7 +159,8 @@ TEST(HamlibScan, ThroughLibhamlibOnTheDevice) {
     ASSERT_EQ(run.status, 0) << run.errors;
     expectOnlyHamlibsCommands(run);
     expectReadingsFollowTheLog(run);
-    EXPECT_NE(screenOf(run).find("Hamlib: "), std::string::npos);
+    EXPECT_EQ(run.errors.rfind("Hamlib: ", 0), 0u) << run.errors;
+    EXPECT_EQ(screenOf(run).find("Hamlib: "), std::string::npos);
 }
 
 // A rig of other capabilities: Hamlib's dummy behind rigctld.

@@ -67,29 +67,12 @@ log: one line per command, four fields separated by tabs:
   Bytes 0x20..0x7E stand for themselves except "\", written "\\"; any other
   byte is written \xHH.
 
-audio: each 10 s slot holds the beacon that the S-meter model has on the air
-on the band of the last FA tuning, keyed in Morse at 22 wpm with its four
-dashes at 100, 10, 1 and 0.1 W, at the strength the S-meter answers come from
-(2 dB a step above the band's noise floor, measured in 500 Hz), on a tone of
-700 Hz plus the tuning's offset from the beacon frequency and the beacon's own
-few tens of Hz; noise only when switched off (PS0) or tuned off the beacon
-bands. A FIFO without a reader drops the audio; a reader gets it from then on.
-Read it in beacons with BEACONS_AUDIO="|cat FIFO" (BEACONS_AUDIO_RATE as
---audio-rate).
-audio log: one line per slot, and per part of a slot after a retuning, tab-
-separated:
-  hh:mm:ss.uuuuuu  slot  from  sample  band  beacon  callsign  strength  snr
-    steps  step-snrs  clock-error  tone  notes
-  time: local time of day when the part began to be written; slot: its ideal
-    start (hh:mm:ss); from: seconds into the slot where the part begins;
-    sample: the samples written before it since rigsim started
-  band 1..5, beacon 1..18 and its callsign, strength in S-meter steps, snr of
-    the 100 W part in dB in 2.5 kHz: "-" when no beacon is heard
-  steps: the power steps, from 100 W down, truly above the noise (at least
-    -26 dB in 2.5 kHz); step-snrs: the four steps' S/N as sent, fading
-    included ("a,b,c,d" or "-"); clock-error in ms; tone in Hz or "-"
-  notes: "-" or a comma-separated list of OFF, UNTUNED, OUTSIDE PASSBAND,
-    FADING, INTERFERENCE <callsign> <snr>
+audio: each 10 s slot holds the beacon the S-meter model has on the air on
+the band of the last FA tuning, in Morse at 22 wpm with its four dashes, at
+the strength the S-meter answers come from; noise only when switched off or
+tuned off the bands. Read it in beacons with BEACONS_AUDIO="|cat FIFO"
+(BEACONS_AUDIO_RATE as --audio-rate). The audio log's format and the model's
+details are in rigsim(1).
 )";
 
 namespace {
