@@ -77,7 +77,7 @@ Timed draw(const std::vector<std::string>& args, const std::filesystem::path& fi
     platform.nowUtc_ms = now_ms;
     platform.terminalColumns = 160;
     const auto t0 = Clock::now();
-    const view::ViewOutcome outcome = view::runBeaconview(args, platform);
+    const ProgramOutcome outcome = view::runBeaconview(args, platform);
     const double s = seconds(Clock::now() - t0);
     if (!outcome.errorLine.empty())
         std::fprintf(stderr, "beaconview: %s\n", outcome.errorLine.c_str());

@@ -14,13 +14,13 @@ namespace beacons {
 
 namespace {
 
-ScannerOutcome failed(const Status& status) {
-    return {ScannerExit::Failure, status.message()};
+ProgramOutcome failed(const Status& status) {
+    return {exitStatusOf(ScannerExit::Failure), status.message()};
 }
 
 }  // namespace
 
-ScannerOutcome runScanner(ScannerPlatform& platform) {
+ProgramOutcome runScanner(ScannerPlatform& platform) {
     // The parameter file comes first, before the port or the clock is touched.
     ParameterSet params;
     if (ParameterFileRead read = readParameterFile(platform.drives, params); !read.ok())
@@ -34,7 +34,7 @@ ScannerOutcome runScanner(ScannerPlatform& platform) {
     if (!identified)
         return failed(identified.status());
     if (*identified == IdentifyOutcome::Refused)
-        return {ScannerExit::TransceiverRefused, {}};
+        return {exitStatusOf(ScannerExit::TransceiverRefused), {}};
     if (!isSimulation(params))
         showLinkNotes(platform.screen, link.linkNotes(commands.portSpec));
 
@@ -43,7 +43,7 @@ ScannerOutcome runScanner(ScannerPlatform& platform) {
     if (!clockStep)
         return failed(clockStep.status());
     if (*clockStep == ClockStepOutcome::ProgramEnds)
-        return {ScannerExit::OwnClockMethod, {}};
+        return {exitStatusOf(ScannerExit::OwnClockMethod), {}};
 
     ScanOptions options;
     options.stop = platform.stop;
@@ -69,7 +69,7 @@ ScannerOutcome runScanner(ScannerPlatform& platform) {
                            std::to_string(allEntries) + " entries measured)";
         if (!output)
             line += "; " + output.message();
-        return {ScannerExit::Failure, line};
+        return {exitStatusOf(ScannerExit::Failure), line};
     }
     if (!output)
         return failed(output);

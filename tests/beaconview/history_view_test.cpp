@@ -28,7 +28,7 @@ using namespace viewtest;
 constexpr std::int64_t now_ms = historyStart_ms + 3'600'000;  // 01:00 UTC
 
 struct ViewRun {
-    ViewOutcome outcome;
+    ProgramOutcome outcome;
     std::string out;
 };
 
@@ -44,7 +44,7 @@ class HistoryView : public ::testing::Test {
         ViewPlatform platform{drives, environment, out, terminal};
         platform.nowUtc_ms = now_ms;
         platform.terminalColumns = 80;
-        ViewOutcome outcome = runBeaconview(args, platform);
+        ProgramOutcome outcome = runBeaconview(args, platform);
         return {outcome, out.bytes()};
     }
 
