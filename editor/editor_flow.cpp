@@ -21,7 +21,7 @@ ProgramOutcome failed(std::string line) {
 
 ProgramOutcome failedLoad(const LoadResult& load) {
     // "DIADATA-Error" is on the screen already.
-    if (load.outcome == LoadOutcome::unknownKeyword)
+    if (load.outcome == LoadOutcome::UnknownKeyword)
         return ProgramOutcome{.exitStatus = 1, .errorLine = {}};
     return failed(load.message);
 }

@@ -43,7 +43,7 @@ ProgramOutcome runInstaller(Toolkit& toolkit, CommandProcessor& commands) {
     std::int16_t positionRow = 0, positionCol = 0;
     reader.seekLabel(block, 0);
     const LoadResult loaded = loader.loadDialog(reader, positionRow, positionCol);
-    if (loaded.outcome == LoadOutcome::unknownKeyword)
+    if (loaded.outcome == LoadOutcome::UnknownKeyword)
         return ProgramOutcome{.exitStatus = 1, .errorLine = {}};
     if (!loaded.ok())
         return ProgramOutcome{.exitStatus = 1, .errorLine = loaded.message};

@@ -30,7 +30,7 @@ ProgramOutcome runScanner(ScannerPlatform& platform) {
 
     SerialLink link(platform.serialPorts);
     Result<IdentifyOutcome> identified = identifyTransceiver(
-        commands, params.setting(Setting::serialPort), link, platform.screen, platform.clock);
+        commands, params.setting(Setting::SerialPort), link, platform.screen, platform.clock);
     if (!identified)
         return failed(identified.status());
     if (*identified == IdentifyOutcome::Refused)

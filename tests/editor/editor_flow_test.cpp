@@ -134,9 +134,9 @@ TEST_F(EditorFlow, SettingsOutsideTheirItemsAreWrittenBackUnchanged) {
     for (const Case c :
          {Case{"4", "3", "7", "4"}, Case{"-1", "0x", "4", "-1"}, Case{"x", "-2", "0", "1"}}) {
         ParameterSet p = sampleParameters();
-        p.setting(Setting::serialPort) = c.port;
-        p.setting(Setting::antenna) = c.antenna;
-        p.setting(Setting::clockSync) = c.clock;
+        p.setting(Setting::SerialPort) = c.port;
+        p.setting(Setting::Antenna) = c.antenna;
+        p.setting(Setting::ClockSync) = c.clock;
         saveParameters(p);
         TestToolkit toolkit;
         RecordingCommands commands;
@@ -147,13 +147,13 @@ TEST_F(EditorFlow, SettingsOutsideTheirItemsAreWrittenBackUnchanged) {
         const ProgramOutcome result = runEditor(toolkit, commands, drives_, temp_.root() / "data");
         ASSERT_EQ(result.exitStatus, 0) << result.errorLine;
         ParameterSet expected = p;
-        expected.setting(Setting::serialPort) = c.portSaved;
+        expected.setting(Setting::SerialPort) = c.portSaved;
         // An antenna of "0x" reads as 0: entered, it becomes No.1.
         if (std::string(c.antenna) == "0x")
-            expected.setting(Setting::antenna) = "1";
+            expected.setting(Setting::Antenna) = "1";
         // Clock 0 is shown as DCF77-Time; the pass made it 1.
         if (std::string(c.clock) == "0")
-            expected.setting(Setting::clockSync) = "1";
+            expected.setting(Setting::ClockSync) = "1";
         EXPECT_EQ(savedBytes(), formatParameterBytes(expected)) << c.port << " " << c.clock;
     }
 }

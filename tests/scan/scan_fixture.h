@@ -70,7 +70,7 @@ class ScanRun {
             params.callsign[k] = k == 0 ? "XX1XX " : call;
             params.location[k] = k == 0 ? "TOWN          " : place;
         }
-        params.setting(Setting::serialPort) = serialPort;
+        params.setting(Setting::SerialPort) = serialPort;
         commands = buildTransceiverCommands(params);
     }
 

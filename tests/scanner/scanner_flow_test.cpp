@@ -68,9 +68,9 @@ class ScannerFlow : public ::testing::TestWithParam<FlowCase> {
         ParameterParse parse = parseParameterBytes(bytes);
         ASSERT_TRUE(parse.complete());
         ParameterSet& p = parse.params;
-        p.setting(Setting::serialPort) = c.serialPort;
-        p.setting(Setting::outputChoice) = c.outputChoice;
-        p.setting(Setting::clockSync) = c.clockSync;
+        p.setting(Setting::SerialPort) = c.serialPort;
+        p.setting(Setting::OutputChoice) = c.outputChoice;
+        p.setting(Setting::ClockSync) = c.clockSync;
         bytes = formatParameterBytes(p);
         if (c.file == ParameterFile::Short)
             bytes.resize(bytes.size() - 5);  // the last setting line
@@ -186,13 +186,13 @@ class ScanCutShort : public ::testing::Test {
         std::string bytes = readBytes(BEACONS_DEFAULT_PARAMETER_FILE);
         ParameterParse parse = parseParameterBytes(bytes);
         ASSERT_TRUE(parse.complete());
-        parse.params.setting(Setting::outputChoice) = "7";
-        parse.params.setting(Setting::clockSync) = "0";
+        parse.params.setting(Setting::OutputChoice) = "7";
+        parse.params.setting(Setting::ClockSync) = "0";
         params = parse.params;
         testing::writeBytes(driveA.path() / "BEACON.TXT", "older\r\n");
     }
     void writeParameters(const std::string& serialPort) {
-        params.setting(Setting::serialPort) = serialPort;
+        params.setting(Setting::SerialPort) = serialPort;
         testing::writeBytes(driveC.path() / "BEACON.PAR", formatParameterBytes(params));
     }
     // Every output line is a whole entry of a finished slot.
