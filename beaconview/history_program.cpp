@@ -105,7 +105,7 @@ ProgramOutcome runHistoryView(const std::vector<std::string>& args, ViewPlatform
     history::SlotFilter filter;
     filter.since = window->from;
     filter.until = window->to;
-    filter.band_Hz = options->band_Hz;
+    filter.band_hz = options->band_hz;
     const Colour colour = colourWanted(platform) ? Colour::Sgr : Colour::Plain;
     const bool picture = !options->svgPath.empty();
 

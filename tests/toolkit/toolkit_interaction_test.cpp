@@ -12,8 +12,8 @@
 namespace beacons {
 namespace {
 
-constexpr KeyCode kF1 = keys::f1;
-constexpr KeyCode kAltO = keyCode(0x18, 0);  // Alt with the OK button's letter
+constexpr KeyCode keyF1 = keys::f1;
+constexpr KeyCode keyAltO = keyCode(0x18, 0);  // Alt with the OK button's letter
 
 // The form: 1 name field (length 10), 2 call field (length 10), 3 radio
 // group of three, 4 check group of three, 5 the OK button.
@@ -82,7 +82,7 @@ FormValues with(std::string name, std::string call, std::int16_t radio, std::int
     return FormValues{std::move(name), std::move(call), radio, check};
 }
 
-const InteractionCase kCases[] = {
+const InteractionCase interactionCases[] = {
     {"first printable key replaces the marked text", {}, {Z, E}, {{1, E}}, with("Z", "XY", 1, 0)},
     {"typing after Left inserts", {}, {keys::left, Z, E}, {{1, E}}, with("ABZC", "XY", 1, 0)},
     {"Esc keeps the edit and reports Esc",
@@ -143,8 +143,8 @@ const InteractionCase kCases[] = {
      with("ABC", "XY", 1, 0)},
     {"other non-character keys end editing unchanged",
      {},
-     {Z, kF1},
-     {{1, kF1}},
+     {Z, keyF1},
+     {{1, keyF1}},
      with("Z", "XY", 1, 0)},
     {"radio bound to 0 holds 1 once entered and left with Tab",
      with("ABC", "XY", 0, 0),
@@ -230,17 +230,17 @@ const InteractionCase kCases[] = {
      with("ABC", "XY", 1, 0)},
     {"any other key on the button ends the call with that key",
      {},
-     {E, E, keys::tab, keys::tab, kF1},
-     {{1, E}, {2, E}, {3, E}, {4, E}, {5, kF1}},
+     {E, E, keys::tab, keys::tab, keyF1},
+     {{1, E}, {2, E}, {3, E}, {4, E}, {5, keyF1}},
      with("ABC", "XY", 1, 0)},
     {"Alt with the button's letter leaves the field and presses the button next",
      {},
-     {Z, kAltO},
-     {{1, kAltO}, {5, E}},
+     {Z, keyAltO},
+     {{1, keyAltO}, {5, E}},
      with("Z", "XY", 1, 0)},
     {"Alt with the button's letter on a button presses it",
      {},
-     {E, E, keys::tab, keys::tab, kAltO},
+     {E, E, keys::tab, keys::tab, keyAltO},
      {{1, E}, {2, E}, {3, E}, {4, E}, {5, E}},
      with("ABC", "XY", 1, 0)},
 };
@@ -255,7 +255,7 @@ std::string caseName(const ::testing::TestParamInfo<InteractionCase>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, FormInteraction, ::testing::ValuesIn(kCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Keys, FormInteraction, ::testing::ValuesIn(interactionCases), caseName);
 
 }  // namespace
 }  // namespace beacons
