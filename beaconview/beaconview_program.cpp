@@ -49,13 +49,13 @@ bool colourWanted(const ViewPlatform& platform) {
     return platform.outIsTerminal && !(noColour && !noColour->empty());
 }
 
-ViewOutcome failed(const std::string& line, int status = exitFailure) {
-    return ViewOutcome{status, line};
+ProgramOutcome failed(const std::string& line, int status = exitFailure) {
+    return ProgramOutcome{status, line};
 }
 
 }  // namespace
 
-ViewOutcome runBeaconview(const std::vector<std::string>& args, ViewPlatform& platform) {
+ProgramOutcome runBeaconview(const std::vector<std::string>& args, ViewPlatform& platform) {
     if (asksForHistory(args))
         return runHistoryView(args, platform);
     Result<Options> options = parseOptions(args);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/common/environment.h"
+#include "platform/common/program_outcome.h"
 #include "platform/drives/drives.h"
 #include "platform/text/byte_sink.h"
 #include "results/result_line.h"
@@ -22,13 +23,8 @@ struct ViewPlatform {
     int terminalColumns = 80;
 };
 
-struct ViewOutcome {
-    int exitStatus = 0;
-    std::string errorLine;  // without the program name or a line end
-};
-
 inline constexpr std::string_view defaultResultFile = resultFilePath;
 
-ViewOutcome runBeaconview(const std::vector<std::string>& args, ViewPlatform& platform);
+ProgramOutcome runBeaconview(const std::vector<std::string>& args, ViewPlatform& platform);
 
 }  // namespace beacons::view

@@ -54,7 +54,7 @@ std::string bandLabels(const ResultGrid& grid) {
     for (std::size_t band = 0; band < bandTotal; ++band) {
         const int x =
             margin_px + labelWidth_px + cellWidth_px * static_cast<int>(band) + cellWidth_px / 2;
-        const std::string& mhz = grid.bands_MHz[band];
+        const std::string& mhz = grid.bands_mhz[band];
         out += textElement(x, headerBaseline_px, "band",
                            mhz.empty() ? "?" : cp437ToUtf8(mhz) + " MHz", "middle");
     }

@@ -36,7 +36,7 @@ std::string cellBlock(const std::optional<ResultEntry>& cell) {
 
 std::string headerRow(const ResultGrid& grid) {
     std::string row = " " + fitted("Beacon", callsignColumns) + fitted("Location", locationColumns);
-    for (const std::string& band : grid.bands_MHz)
+    for (const std::string& band : grid.bands_mhz)
         row += " " + cp437ToUtf8(fitted(band.empty() ? "  ?" : " " + band, cellColumns));
     return row + " MHz\n";
 }

@@ -16,7 +16,7 @@ constexpr std::int64_t day_ms = 86'400'000;
 std::vector<std::int64_t> bandsOf(const auto& rows) {
     std::set<std::int64_t> bands;
     for (const auto& row : rows)
-        bands.insert(row.band_Hz);
+        bands.insert(row.band_hz);
     return {bands.begin(), bands.end()};
 }
 
@@ -28,10 +28,10 @@ std::string upper(std::string text) {
 
 }  // namespace
 
-std::string bandText(std::int64_t band_Hz) {
+std::string bandText(std::int64_t band_hz) {
     char text[32];
-    std::snprintf(text, sizeof text, "%lld.%03lld", static_cast<long long>(band_Hz / 1'000'000),
-                  static_cast<long long>(band_Hz / 1000 % 1000));
+    std::snprintf(text, sizeof text, "%lld.%03lld", static_cast<long long>(band_hz / 1'000'000),
+                  static_cast<long long>(band_hz / 1000 % 1000));
     return text;
 }
 
@@ -73,7 +73,7 @@ HeatChart buildHeatChart(const TimeAxis& axis, const std::vector<history::HeatCe
             names[static_cast<std::size_t>(row.beacon - 1)] = row.callsign;
     for (std::int64_t band : bandsOf(cells)) {
         BandStrip strip;
-        strip.band_Hz = band;
+        strip.band_hz = band;
         for (std::size_t k = 0; k < beaconTotal; ++k) {
             strip.beacons[k].callsign = names[k];
             if (station)
@@ -87,7 +87,7 @@ HeatChart buildHeatChart(const TimeAxis& axis, const std::vector<history::HeatCe
             cell.bucket >= axis.buckets)
             continue;
         auto strip = std::find_if(chart.bands.begin(), chart.bands.end(),
-                                  [&](const BandStrip& s) { return s.band_Hz == cell.band_Hz; });
+                                  [&](const BandStrip& s) { return s.band_hz == cell.band_hz; });
         strip->beacons[static_cast<std::size_t>(cell.beacon - 1)]
             .signal[static_cast<std::size_t>(cell.bucket)] = cell.maxSignal;
     }
@@ -104,7 +104,7 @@ BeaconChart buildBeaconChart(const std::string& callsign, const TimeAxis& axis,
         chart.path = pathText(pathToBeacon(*station, callsign));
     for (std::int64_t band : bandsOf(points)) {
         BandSeries series;
-        series.band_Hz = band;
+        series.band_hz = band;
         series.signal.resize(static_cast<std::size_t>(axis.buckets));
         series.noise.resize(static_cast<std::size_t>(axis.buckets));
         chart.bands.push_back(std::move(series));
@@ -113,7 +113,7 @@ BeaconChart buildBeaconChart(const std::string& callsign, const TimeAxis& axis,
         if (p.bucket < 0 || p.bucket >= axis.buckets)
             continue;
         auto series = std::find_if(chart.bands.begin(), chart.bands.end(),
-                                   [&](const BandSeries& s) { return s.band_Hz == p.band_Hz; });
+                                   [&](const BandSeries& s) { return s.band_hz == p.band_hz; });
         series->signal[static_cast<std::size_t>(p.bucket)] = p.signal;
         series->noise[static_cast<std::size_t>(p.bucket)] = p.noise;
     }
@@ -123,12 +123,12 @@ BeaconChart buildBeaconChart(const std::string& callsign, const TimeAxis& axis,
 MapChart buildMapChart(const Station& station, const std::vector<history::SlotRecord>& latest) {
     MapChart chart;
     chart.station = station;
-    chart.bands_Hz = bandsOf(latest);
+    chart.bands_hz = bandsOf(latest);
     for (const geo::BeaconSite& site : geo::beaconSites()) {
         MapBeacon beacon;
         beacon.callsign = site.callsign;
         beacon.path = geo::greatCircle(station.position, site.position);
-        beacon.latestSignal.resize(chart.bands_Hz.size());
+        beacon.latestSignal.resize(chart.bands_hz.size());
         chart.beacons.push_back(std::move(beacon));
     }
     std::set<std::string> unplaced;
@@ -142,8 +142,8 @@ MapChart buildMapChart(const Station& station, const std::vector<history::SlotRe
             unplaced.insert(row.callsign);
             continue;
         }
-        const auto band = std::find(chart.bands_Hz.begin(), chart.bands_Hz.end(), row.band_Hz);
-        beacon->latestSignal[static_cast<std::size_t>(band - chart.bands_Hz.begin())] = row.signal;
+        const auto band = std::find(chart.bands_hz.begin(), chart.bands_hz.end(), row.band_hz);
+        beacon->latestSignal[static_cast<std::size_t>(band - chart.bands_hz.begin())] = row.signal;
     }
     chart.unplaced.assign(unplaced.begin(), unplaced.end());
     return chart;

@@ -33,7 +33,7 @@ struct BeaconLine {
 };
 
 struct BandStrip {
-    std::int64_t band_Hz = 0;
+    std::int64_t band_hz = 0;
     std::array<BeaconLine, beaconTotal> beacons;
 };
 
@@ -49,7 +49,7 @@ HeatChart buildHeatChart(const TimeAxis& axis, const std::vector<history::HeatCe
                          const std::optional<Station>& station);
 
 struct BandSeries {
-    std::int64_t band_Hz = 0;
+    std::int64_t band_hz = 0;
     std::vector<std::optional<double>> signal;  // per bucket: mean S
     std::vector<std::optional<double>> noise;   // per bucket: mean N
 };
@@ -73,7 +73,7 @@ struct MapBeacon {
 
 struct MapChart {
     Station station;
-    std::vector<std::int64_t> bands_Hz;
+    std::vector<std::int64_t> bands_hz;
     std::vector<MapBeacon> beacons;     // every known site
     std::vector<std::string> unplaced;  // callsigns in the history without a known site
     std::optional<history::UtcTime> latestReading;
@@ -82,6 +82,6 @@ struct MapChart {
 MapChart buildMapChart(const Station& station, const std::vector<history::SlotRecord>& latest);
 
 // "14.100"
-std::string bandText(std::int64_t band_Hz);
+std::string bandText(std::int64_t band_hz);
 
 }  // namespace beacons::view

@@ -37,7 +37,7 @@ const char* const csvHeader =
 std::string csvLine(const history::SlotRecord& slot) {
     const std::optional<ClockQuality>& clock = slot.clock;
     return std::to_string(slot.scanId) + "," + history::formatIso(slot.slotStart) + "," +
-           history::formatIso(slot.reading) + "," + std::to_string(slot.band_Hz) + "," +
+           history::formatIso(slot.reading) + "," + std::to_string(slot.band_hz) + "," +
            std::to_string(slot.beacon) + "," + csvField(slot.callsign) + "," +
            csvField(slot.location) + "," + std::to_string(slot.signal) + "," + orEmpty(slot.noise) +
            "," + csvField(slot.link) + "," + (clock ? (clock->synchronised ? "1" : "0") : "") +
@@ -73,7 +73,7 @@ std::string jsonLine(const history::SlotRecord& slot) {
     return "{\"scan_id\":" + std::to_string(slot.scanId) +
            ",\"slot_start_utc\":" + jsonString(history::formatIso(slot.slotStart)) +
            ",\"reading_utc\":" + jsonString(history::formatIso(slot.reading)) +
-           ",\"band_hz\":" + std::to_string(slot.band_Hz) +
+           ",\"band_hz\":" + std::to_string(slot.band_hz) +
            ",\"beacon\":" + std::to_string(slot.beacon) +
            ",\"callsign\":" + jsonString(slot.callsign) +
            ",\"location\":" + jsonString(slot.location) + ",\"s\":" + std::to_string(slot.signal) +

@@ -90,8 +90,8 @@ Result<HistoryOptions> parseHistoryOptions(const std::vector<std::string>& args)
                     return Status::failure("--since takes 90m, 24h, 7d or a UTC date like " +
                                            std::string("2026-12-20 or 2026-12-20T06:00"));
             } else {
-                options.band_Hz = parseBand(*v);
-                if (!options.band_Hz)
+                options.band_hz = parseBand(*v);
+                if (!options.band_hz)
                     return Status::failure("--band takes a frequency in MHz, like 14 or 14.1");
             }
         } else {

@@ -22,7 +22,7 @@ struct Since {
 struct HistoryOptions {
     HistoryView view = HistoryView::Heat;
     Since since{std::int64_t{86'400'000}, std::nullopt};
-    std::optional<std::int64_t> band_Hz;
+    std::optional<std::int64_t> band_hz;
     std::string callsign;  // Beacon
     std::string svgPath;   // Heat or Beacon as a picture; "-" for stdout
     std::string mapPath;   // Map; "-" for stdout

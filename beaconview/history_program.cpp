@@ -21,8 +21,8 @@ constexpr int exitUsage = 2;
 constexpr int pictureBuckets = 480;
 constexpr std::size_t exportChunk = 64 * 1024;
 
-ViewOutcome failed(const std::string& line, int status = exitFailure) {
-    return ViewOutcome{status, line};
+ProgramOutcome failed(const std::string& line, int status = exitFailure) {
+    return ProgramOutcome{status, line};
 }
 
 bool colourWanted(const ViewPlatform& platform) {
@@ -79,7 +79,7 @@ Status exportRows(history::HistoryReader& reader, const history::SlotFilter& fil
 
 }  // namespace
 
-ViewOutcome runHistoryView(const std::vector<std::string>& args, ViewPlatform& platform) {
+ProgramOutcome runHistoryView(const std::vector<std::string>& args, ViewPlatform& platform) {
     Result<HistoryOptions> options = parseHistoryOptions(args);
     if (!options)
         return failed(options.message() + " (see beaconview --help)", exitUsage);
@@ -105,7 +105,7 @@ ViewOutcome runHistoryView(const std::vector<std::string>& args, ViewPlatform& p
     history::SlotFilter filter;
     filter.since = window->from;
     filter.until = window->to;
-    filter.band_Hz = options->band_Hz;
+    filter.band_hz = options->band_hz;
     const Colour colour = colourWanted(platform) ? Colour::Sgr : Colour::Plain;
     const bool picture = !options->svgPath.empty();
 

@@ -9,6 +9,6 @@
 
 namespace beacons::view {
 
-ViewOutcome runHistoryView(const std::vector<std::string>& args, ViewPlatform& platform);
+ProgramOutcome runHistoryView(const std::vector<std::string>& args, ViewPlatform& platform);
 
 }  // namespace beacons::view

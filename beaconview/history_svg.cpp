@@ -80,9 +80,9 @@ std::string renderHeatSvg(const HeatChart& chart) {
     svg += text(10, 20, "Beacon history " + spanTitle(chart.axis), " font-size=\"14\"");
     double y = 40;
     for (const BandStrip& strip : chart.bands) {
-        const std::string band = std::to_string(strip.band_Hz);
+        const std::string band = std::to_string(strip.band_hz);
         svg += "<g class=\"band\" data-band=\"" + band + "\">\n";
-        svg += text(10, y + 12, bandText(strip.band_Hz) + " MHz", " font-weight=\"bold\"");
+        svg += text(10, y + 12, bandText(strip.band_hz) + " MHz", " font-weight=\"bold\"");
         y += 18;
         for (std::size_t k = 0; k < beaconTotal; ++k) {
             const BeaconLine& line = strip.beacons[k];
@@ -122,9 +122,9 @@ std::string renderBeaconSvg(const BeaconChart& chart) {
                 " font-size=\"14\"");
     double y = 40;
     for (const BandSeries& series : chart.bands) {
-        const std::string band = std::to_string(series.band_Hz);
+        const std::string band = std::to_string(series.band_hz);
         svg += "<g class=\"band\" data-band=\"" + band + "\">\n";
-        svg += text(10, y + 12, bandText(series.band_Hz) + " MHz", " font-weight=\"bold\"");
+        svg += text(10, y + 12, bandText(series.band_hz) + " MHz", " font-weight=\"bold\"");
         const double top = y + 6;
         svg += "<rect x=\"" + number(labelWidth) + "\" y=\"" + number(top) + "\" width=\"" +
                number(stripWidth) + "\" height=\"" + number(plotHeight) +
@@ -228,7 +228,7 @@ std::string renderMapSvg(const MapChart& chart) {
         const double left = x - readingSize * static_cast<double>(beacon.latestSignal.size()) / 2;
         for (std::size_t b = 0; b < beacon.latestSignal.size(); ++b) {
             const std::optional<int>& s = beacon.latestSignal[b];
-            svg += "<rect class=\"reading\" data-band=\"" + std::to_string(chart.bands_Hz[b]) +
+            svg += "<rect class=\"reading\" data-band=\"" + std::to_string(chart.bands_hz[b]) +
                    "\"" + (s ? " data-s=\"" + std::to_string(*s) + "\"" : std::string()) + " x=\"" +
                    number(left + readingSize * static_cast<double>(b)) + "\" y=\"" + number(y + 4) +
                    "\" width=\"" + number(readingSize) + "\" height=\"" + number(readingSize) +
@@ -240,9 +240,9 @@ std::string renderMapSvg(const MapChart& chart) {
         svg += "</g>\n";
     }
     std::string bands = "Squares under each beacon, left to right:";
-    for (std::int64_t band : chart.bands_Hz)
+    for (std::int64_t band : chart.bands_hz)
         bands += " " + bandText(band);
-    svg += text(10, size + 10, chart.bands_Hz.empty() ? "No readings yet." : bands + " MHz");
+    svg += text(10, size + 10, chart.bands_hz.empty() ? "No readings yet." : bands + " MHz");
     if (!chart.unplaced.empty()) {
         std::string names = "No known site for:";
         for (const std::string& call : chart.unplaced)

@@ -104,7 +104,7 @@ std::string renderHeatText(const HeatChart& chart, Colour colour) {
     if (chart.bands.empty())
         return text + "\n No readings in this time.\n";
     for (const BandStrip& strip : chart.bands) {
-        text += "\n " + bandText(strip.band_Hz) + " MHz\n";
+        text += "\n " + bandText(strip.band_hz) + " MHz\n";
         for (const BeaconLine& line : strip.beacons) {
             text += " " + fitColumns(line.callsign, callsignColumns);
             if (chart.withPaths)
@@ -130,7 +130,7 @@ std::string renderBeaconText(const BeaconChart& chart, Colour colour) {
                "in this time.\n";
     const std::size_t indent = heatLabelColumns(false);
     for (const BandSeries& series : chart.bands) {
-        text += "\n " + bandText(series.band_Hz) + " MHz\n";
+        text += "\n " + bandText(series.band_hz) + " MHz\n";
         text += " " + fitColumns("S", callsignColumns) + " ";
         for (const std::optional<double>& s : series.signal)
             text += cell(levelOfMean(s), colour);

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     if (platform.outIsTerminal && ::ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_col >= 40)
         platform.terminalColumns = size.ws_col;
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const view::ViewOutcome outcome = view::runBeaconview(args, platform);
+    const ProgramOutcome outcome = view::runBeaconview(args, platform);
     if (!outcome.errorLine.empty())
         writeErrorLine("beaconview", outcome.errorLine);
     return outcome.exitStatus;

@@ -27,11 +27,11 @@ const char* const usageText =
     "Colour only on a terminal, and not when NO_COLOR is set.\n";
 
 Result<Options> parseOptions(const std::vector<std::string>& args) {
-    enum : int { kSvg = 256, kVersion };
+    enum : int { OptionSvg = 256, OptionVersion };
     static const option longOptions[] = {
-        {"svg", required_argument, nullptr, kSvg},
+        {"svg", required_argument, nullptr, OptionSvg},
         {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, kVersion},
+        {"version", no_argument, nullptr, OptionVersion},
         {nullptr, 0, nullptr, 0},
     };
     // getopt_long wants a C argument vector; it may not keep its strings.
@@ -57,10 +57,10 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
             case 'h':
                 options.action = Action::Help;
                 return options;
-            case kVersion:
+            case OptionVersion:
                 options.action = Action::Version;
                 return options;
-            case kSvg:
+            case OptionSvg:
                 options.action = Action::WriteSvg;
                 options.svgPath = optarg;
                 break;

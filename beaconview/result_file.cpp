@@ -27,8 +27,8 @@ void takeLabels(ResultGrid& grid, std::size_t band, std::size_t beacon, const Re
         label.callsign = entry.callsign;
         label.location = entry.location;
     }
-    if (grid.bands_MHz[band].empty())
-        grid.bands_MHz[band] = entry.frequency_MHz;
+    if (grid.bands_mhz[band].empty())
+        grid.bands_mhz[band] = entry.frequency_mhz;
 }
 
 }  // namespace

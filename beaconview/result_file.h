@@ -33,7 +33,7 @@ struct ResultGrid {
     // Each beacon's callsign and location from its first entry that reads.
     std::array<BeaconLabel, beaconTotal> beacons{};
     // Each band's frequency from its first entry that reads.
-    std::array<std::string, bandTotal> bands_MHz{};
+    std::array<std::string, bandTotal> bands_mhz{};
     std::string firstTimeStamp;  // of the first entry in the file that has one
     std::string lastTimeStamp;   // of the last one
     std::size_t entriesRead = 0;

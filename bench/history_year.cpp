@@ -26,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::int64_t start_ms = 1766534400000;  // 2025-12-24T00:00:00Z
 constexpr std::int64_t day_ms = 86'400'000;
 constexpr int scansPerDay = 80;
-constexpr std::int64_t bandsHz[] = {14100000, 18110000, 21150000, 24930000, 28200000};
+constexpr std::int64_t bands_hz[] = {14100000, 18110000, 21150000, 24930000, 28200000};
 constexpr const char* calls[] = {"4U1UN",  "VE8AT", "W6WX", "KH6RS", "ZL6B",  "VK6RBP",
                                  "JA2IGY", "RR9O",  "VR2B", "4S7B",  "ZS6DN", "5Z4B",
                                  "4X6TU",  "OH2B",  "CS3B", "LU4AA", "OA4B",  "YV5B"};
@@ -46,7 +46,7 @@ std::vector<history::SlotRecord> scanRows(std::int64_t scanId, std::int64_t scan
             r.scanId = scanId;
             r.slotStart = {scanStart_ms + (b * 19 + k) * 10'000LL};
             r.reading = {r.slotStart.unix_ms + 9'600};
-            r.band_Hz = bandsHz[b];
+            r.band_hz = bands_hz[b];
             r.beacon = k + 1;
             r.callsign = calls[k];
             r.location = "Location " + std::to_string(k + 1);
@@ -77,7 +77,7 @@ Timed draw(const std::vector<std::string>& args, const std::filesystem::path& fi
     platform.nowUtc_ms = now_ms;
     platform.terminalColumns = 160;
     const auto t0 = Clock::now();
-    const view::ViewOutcome outcome = view::runBeaconview(args, platform);
+    const ProgramOutcome outcome = view::runBeaconview(args, platform);
     const double s = seconds(Clock::now() - t0);
     if (!outcome.errorLine.empty())
         std::fprintf(stderr, "beaconview: %s\n", outcome.errorLine.c_str());

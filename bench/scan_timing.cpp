@@ -42,7 +42,7 @@ using namespace beacons::bench;
 
 constexpr double maxDistanceTarget_ms = 2.0;
 constexpr double cpuShareTarget_percent = 0.5;
-constexpr double peakMemoryTarget_MiB = 8.0;
+constexpr double peakMemoryTarget_mib = 8.0;
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -341,13 +341,13 @@ int report(const std::string& log, const ChildUsage* usage, int slots = 90) {
                 verdict(max_ms <= maxDistanceTarget_ms));
     if (usage) {
         const double share = 100.0 * usage->cpu_s / usage->wall_s;
-        const double peak_MiB = static_cast<double>(usage->peakRss_KiB) / 1024;
+        const double peak_mib = static_cast<double>(usage->peakRss_KiB) / 1024;
         std::printf(
             "scanner exit status %d, wall %.1f s, CPU %.3f s = %.4f %% (target <= %.1f %%: %s)\n",
             usage->status, usage->wall_s, usage->cpu_s, share, cpuShareTarget_percent,
             verdict(share <= cpuShareTarget_percent));
-        std::printf("peak resident memory %.2f MiB (target <= %.0f MiB: %s)\n", peak_MiB,
-                    peakMemoryTarget_MiB, verdict(peak_MiB <= peakMemoryTarget_MiB));
+        std::printf("peak resident memory %.2f MiB (target <= %.0f MiB: %s)\n", peak_mib,
+                    peakMemoryTarget_mib, verdict(peak_mib <= peakMemoryTarget_mib));
     }
     return timing.problem.empty() ? 0 : 1;
 }

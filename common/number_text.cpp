@@ -5,7 +5,7 @@ namespace beacons {
 LeadingNumber readLeadingNumber(std::string_view text, const NumberRules& rules) {
     std::size_t at = text.find_first_not_of(rules.skipped);
     if (at == std::string_view::npos)
-        return {0, NumberFault::empty};
+        return {0, NumberFault::Empty};
 
     bool negative = false;
     if (text[at] == '+' || text[at] == '-') {
@@ -28,21 +28,21 @@ LeadingNumber readLeadingNumber(std::string_view text, const NumberRules& rules)
         bool restAboveZero = false;
         for (std::size_t i = at + 2; i < text.size() && isDigit(text[i]); ++i)
             restAboveZero = restAboveZero || text[i] != '0';
-        if (rules.rounding == Rounding::halfAwayFromZero)
+        if (rules.rounding == Rounding::HalfAwayFromZero)
             roundUp = first >= 5;
         else
             roundUp = first > 5 || (first == 5 && (restAboveZero || whole % 2 == 1));
     }
     if (!anyDigit)
-        return {0, NumberFault::noNumber};
+        return {0, NumberFault::NoNumber};
 
     const long long value = (negative ? -1 : 1) * (whole + (roundUp ? 1 : 0));
     if (value < rules.lowest || value > rules.highest) {
-        if (rules.beyondRange == BeyondRange::refuse)
-            return {0, NumberFault::outOfRange};
-        return {value < rules.lowest ? rules.lowest : rules.highest, NumberFault::none};
+        if (rules.beyondRange == BeyondRange::Refuse)
+            return {0, NumberFault::OutOfRange};
+        return {value < rules.lowest ? rules.lowest : rules.highest, NumberFault::None};
     }
-    return {static_cast<long>(value), NumberFault::none};
+    return {static_cast<long>(value), NumberFault::None};
 }
 
 }  // namespace beacons

@@ -13,34 +13,34 @@
 namespace beacons {
 
 enum class Rounding {
-    halfAwayFromZero,  // by the first digit after the point: 2.5 is 3, -2.5 is -3
-    halfToEven,        // by the whole fraction: 2.5 is 2, 3.5 is 4, 2.51 is 3
+    HalfAwayFromZero,  // by the first digit after the point: 2.5 is 3, -2.5 is -3
+    HalfToEven,        // by the whole fraction: 2.5 is 2, 3.5 is 4, 2.51 is 3
 };
 
 enum class BeyondRange {
-    clamp,   // held at the nearer end of the range
-    refuse,  // a fault
+    Clamp,   // held at the nearer end of the range
+    Refuse,  // a fault
 };
 
 struct NumberRules {
     // Passed over before the sign or the first digit.
     std::string_view skipped = spaceOnly;
-    Rounding rounding = Rounding::halfAwayFromZero;
+    Rounding rounding = Rounding::HalfAwayFromZero;
     long lowest = std::numeric_limits<std::int16_t>::min();
     long highest = std::numeric_limits<std::int16_t>::max();
-    BeyondRange beyondRange = BeyondRange::clamp;
+    BeyondRange beyondRange = BeyondRange::Clamp;
 };
 
 enum class NumberFault {
-    none,
-    empty,       // nothing but skipped characters: the value is 0
-    noNumber,    // something else than a number: the value is 0
-    outOfRange,  // refused by BeyondRange::refuse: the value is 0
+    None,
+    Empty,       // nothing but skipped characters: the value is 0
+    NoNumber,    // something else than a number: the value is 0
+    OutOfRange,  // refused by BeyondRange::Refuse: the value is 0
 };
 
 struct LeadingNumber {
     long value = 0;
-    NumberFault fault = NumberFault::none;
+    NumberFault fault = NumberFault::None;
 };
 
 // An optional sign, digits, and an optional point with more digits; what
@@ -51,22 +51,22 @@ LeadingNumber readLeadingNumber(std::string_view text, const NumberRules& rules)
 // The three sets in use, side by side.
 // The figures of the transceiver's replies, two characters at a time.
 inline constexpr NumberRules replyFigureRules{.skipped = spaceOnly,
-                                              .rounding = Rounding::halfToEven,
+                                              .rounding = Rounding::HalfToEven,
                                               .lowest = std::numeric_limits<int>::min(),
                                               .highest = std::numeric_limits<int>::max(),
-                                              .beyondRange = BeyondRange::clamp};
+                                              .beyondRange = BeyondRange::Clamp};
 // The editor's values of the setting texts, for its radio and check groups.
 inline constexpr NumberRules settingValueRules{.skipped = " \t\n",
-                                               .rounding = Rounding::halfAwayFromZero,
+                                               .rounding = Rounding::HalfAwayFromZero,
                                                .lowest = std::numeric_limits<std::int16_t>::min(),
                                                .highest = std::numeric_limits<std::int16_t>::max(),
-                                               .beyondRange = BeyondRange::clamp};
+                                               .beyondRange = BeyondRange::Clamp};
 // The numbers of the dialog descriptions, where a damaged one must be told.
 inline constexpr NumberRules descriptionNumberRules{
     .skipped = blanksAndTabs,
-    .rounding = Rounding::halfAwayFromZero,
+    .rounding = Rounding::HalfAwayFromZero,
     .lowest = std::numeric_limits<std::int16_t>::min(),
     .highest = std::numeric_limits<std::int16_t>::max(),
-    .beyondRange = BeyondRange::refuse};
+    .beyondRange = BeyondRange::Refuse};
 
 }  // namespace beacons

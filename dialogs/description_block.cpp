@@ -112,12 +112,12 @@ Result<std::int16_t> numberOfItem(const DescriptionItem& item) {
         return Status::failure("a quoted item where a number belongs");
     const LeadingNumber number = readLeadingNumber(item.text, descriptionNumberRules);
     switch (number.fault) {
-        case NumberFault::none:
-        case NumberFault::empty:
+        case NumberFault::None:
+        case NumberFault::Empty:
             return static_cast<std::int16_t>(number.value);
-        case NumberFault::noNumber:
+        case NumberFault::NoNumber:
             return Status::failure("an item that is not a number where a number belongs");
-        case NumberFault::outOfRange:
+        case NumberFault::OutOfRange:
             return Status::failure("a number outside the 16-bit range");
     }
     return Status::failure("an item that is not a number where a number belongs");

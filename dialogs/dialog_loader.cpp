@@ -9,7 +9,7 @@ namespace beacons {
 namespace {
 
 LoadResult damaged(const Status& status) {
-    return LoadResult{.outcome = LoadOutcome::damaged, .message = status.message()};
+    return LoadResult{.outcome = LoadOutcome::Damaged, .message = status.message()};
 }
 
 // Reads the listed numbers in order; the first failure stops.
@@ -119,7 +119,7 @@ LoadResult DialogLoader::readControl(DescriptionReader& reader, const std::strin
         console_.endLine();
         console_.beep();
         console_.flush();
-        return LoadResult{.outcome = LoadOutcome::unknownKeyword, .message = unknownKeywordText};
+        return LoadResult{.outcome = LoadOutcome::UnknownKeyword, .message = unknownKeywordText};
     }
     return LoadResult{};
 }

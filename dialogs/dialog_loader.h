@@ -13,18 +13,18 @@
 namespace beacons {
 
 enum class LoadOutcome {
-    loaded,
+    Loaded,
     // An unknown keyword: "DIADATA-Error" is already on the screen and the
     // program is to end at once, closing and saving nothing.
-    unknownKeyword,
+    UnknownKeyword,
     // The description ends early or holds a bad number: an internal fault.
-    damaged,
+    Damaged,
 };
 
 struct LoadResult {
-    LoadOutcome outcome = LoadOutcome::loaded;
+    LoadOutcome outcome = LoadOutcome::Loaded;
     std::string message;  // the fault, for `damaged`
-    bool ok() const { return outcome == LoadOutcome::loaded; }
+    bool ok() const { return outcome == LoadOutcome::Loaded; }
 };
 
 inline constexpr const char* unknownKeywordText = "DIADATA-Error";

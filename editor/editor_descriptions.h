@@ -8,11 +8,11 @@
 namespace beacons {
 
 enum class EditorDialog : std::size_t {
-    menu,
-    beaconList,
-    frequencies,
-    transceiverSettings,
-    saveOrScan,
+    Menu,
+    BeaconList,
+    Frequencies,
+    TransceiverSettings,
+    SaveOrScan,
 };
 inline constexpr std::size_t editorDialogCount = 5;
 

@@ -42,7 +42,7 @@ LoadResult EditorDialogs::load(EditorDialog dialog) {
 }
 
 LoadResult EditorDialogs::runOpeningMenu() {
-    if (LoadResult loaded = load(EditorDialog::menu); !loaded.ok())
+    if (LoadResult loaded = load(EditorDialog::Menu); !loaded.ok())
         return loaded;
     toolkit_.writeDialogText(3, 2, "You can modify parameters");
     toolkit_.writeDialogText(5, 2, "  or just run the scan");
@@ -57,7 +57,7 @@ LoadResult EditorDialogs::runOpeningMenu() {
 }
 
 LoadResult EditorDialogs::editBeaconList() {
-    if (LoadResult loaded = load(EditorDialog::beaconList); !loaded.ok())
+    if (LoadResult loaded = load(EditorDialog::BeaconList); !loaded.ok())
         return loaded;
     ParameterSet& params = state_.params;
     for (std::size_t i = 0; i < beaconCount; ++i) {
@@ -75,7 +75,7 @@ LoadResult EditorDialogs::editBeaconList() {
 }
 
 LoadResult EditorDialogs::editFrequencies() {
-    if (LoadResult loaded = load(EditorDialog::frequencies); !loaded.ok())
+    if (LoadResult loaded = load(EditorDialog::Frequencies); !loaded.ok())
         return loaded;
     for (std::size_t b = 0; b < bandCount; ++b) {
         toolkit_.bindControl(static_cast<int>(b + 1), state_.params.frequency[b]);
@@ -94,7 +94,7 @@ LoadResult EditorDialogs::editFrequencies() {
 }
 
 LoadResult EditorDialogs::editTransceiverSettings() {
-    if (LoadResult loaded = load(EditorDialog::transceiverSettings); !loaded.ok())
+    if (LoadResult loaded = load(EditorDialog::TransceiverSettings); !loaded.ok())
         return loaded;
     toolkit_.writeDialogText(7, 25, "You can check/modify RX-Parameters now");
     toolkit_.writeDialogText(8, 25, "to store parameters, hit OK");
@@ -112,7 +112,7 @@ LoadResult EditorDialogs::editTransceiverSettings() {
 }
 
 LoadResult EditorDialogs::askSaveOrScan() {
-    if (LoadResult loaded = load(EditorDialog::saveOrScan); !loaded.ok())
+    if (LoadResult loaded = load(EditorDialog::SaveOrScan); !loaded.ok())
         return loaded;
     toolkit_.writeDialogText(2, 2, "store parameters only or scan");
     toolkit_.startDialog();

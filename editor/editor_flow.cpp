@@ -15,23 +15,23 @@ namespace {
 constexpr const char* copyCommand = "COPY A:\\BEACON.PAR C:\\";
 constexpr const char* scannerCommand = "BEACONS.EXE";
 
-EditorResult failed(std::string line) {
-    return EditorResult{.exitStatus = 1, .errorLine = line};
+ProgramOutcome failed(std::string line) {
+    return ProgramOutcome{.exitStatus = 1, .errorLine = line};
 }
 
-EditorResult failedLoad(const LoadResult& load) {
+ProgramOutcome failedLoad(const LoadResult& load) {
     // "DIADATA-Error" is on the screen already.
-    if (load.outcome == LoadOutcome::unknownKeyword)
-        return EditorResult{.exitStatus = 1, .errorLine = {}};
+    if (load.outcome == LoadOutcome::UnknownKeyword)
+        return ProgramOutcome{.exitStatus = 1, .errorLine = {}};
     return failed(load.message);
 }
 
 // The child gets the terminal in its ordinary mode; the editor ends after it.
-EditorResult startScanner(Toolkit& toolkit, CommandProcessor& commands) {
+ProgramOutcome startScanner(Toolkit& toolkit, CommandProcessor& commands) {
     toolkit.releaseTerminal();
     if (Status ran = commands.run(scannerCommand); !ran)
         return failed(ran.message());
-    return EditorResult{};
+    return ProgramOutcome{};
 }
 
 class Editor {
@@ -43,7 +43,7 @@ class Editor {
           drives_(drives),
           rescueDirectory_(std::move(rescueDirectory)) {}
 
-    EditorResult run() {
+    ProgramOutcome run() {
         for (int copies = 0;; ++copies) {
             // Every start-over is a fresh program: toolkit set up, all state
             // reset, screen cleared.
@@ -95,7 +95,7 @@ class Editor {
         return tried + "check drives A: and C: and start again";
     }
 
-    EditorResult afterRead() {
+    ProgramOutcome afterRead() {
         state_.menuChoice = 0;
         if (LoadResult r = dialogs_.runOpeningMenu(); !r.ok())
             return failedLoad(r);
@@ -117,7 +117,7 @@ class Editor {
             return failedLoad(r);
         if (state_.scanAfterSave == 1)
             return startScanner(toolkit_, commands_);
-        return EditorResult{};
+        return ProgramOutcome{};
     }
 
     Toolkit& toolkit_;
@@ -130,8 +130,8 @@ class Editor {
 
 }  // namespace
 
-EditorResult runEditor(Toolkit& toolkit, CommandProcessor& commands, const Drives& drives,
-                       const std::filesystem::path& rescueDirectory) {
+ProgramOutcome runEditor(Toolkit& toolkit, CommandProcessor& commands, const Drives& drives,
+                         const std::filesystem::path& rescueDirectory) {
     Editor editor(toolkit, commands, drives, rescueDirectory);
     return editor.run();
 }

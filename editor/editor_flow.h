@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/command/command_processor.h"
+#include "platform/common/program_outcome.h"
 #include "platform/drives/drives.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -15,16 +16,10 @@ namespace beacons {
 // Copies of A:\BEACON.PAR tried for a missing C:\BEACON.PAR before giving up.
 inline constexpr int parameterCopyAttempts = 3;
 
-struct EditorResult {
-    int exitStatus = 0;
-    // The one line main prints once the terminal is restored; empty when
-    // nothing is to be said (a normal end, or "DIADATA-Error" already shown).
-    std::string errorLine;
-};
-
-// `commands` writes its messages on the toolkit's console. A save that fails
+// `commands` writes its messages on the toolkit's console. No error line
+// follows a "DIADATA-Error" already shown. A save that fails
 // leaves the edited set in `rescueDirectory` (the user's data directory).
-EditorResult runEditor(Toolkit& toolkit, CommandProcessor& commands, const Drives& drives,
-                       const std::filesystem::path& rescueDirectory);
+ProgramOutcome runEditor(Toolkit& toolkit, CommandProcessor& commands, const Drives& drives,
+                         const std::filesystem::path& rescueDirectory);
 
 }  // namespace beacons

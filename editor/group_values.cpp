@@ -25,21 +25,21 @@ std::string filterText(std::int16_t value, const std::string& current) {
 
 GroupValues groupValuesOf(const ParameterSet& params) {
     GroupValues v;
-    v.port = numericValue(params.setting(Setting::serialPort));
-    v.antenna = numericValue(params.setting(Setting::antenna));
-    v.filter = filterValue(params.setting(Setting::filterWidth));
-    v.output = numericValue(params.setting(Setting::outputChoice));
-    v.clock = numericValue(params.setting(Setting::clockSync));
+    v.port = numericValue(params.setting(Setting::SerialPort));
+    v.antenna = numericValue(params.setting(Setting::Antenna));
+    v.filter = filterValue(params.setting(Setting::FilterWidth));
+    v.output = numericValue(params.setting(Setting::OutputChoice));
+    v.clock = numericValue(params.setting(Setting::ClockSync));
     return v;
 }
 
 void storeGroupValues(const GroupValues& values, ParameterSet& params) {
-    params.setting(Setting::serialPort) = decimalText(values.port);
-    params.setting(Setting::antenna) = decimalText(values.antenna);
-    std::string& filter = params.setting(Setting::filterWidth);
+    params.setting(Setting::SerialPort) = decimalText(values.port);
+    params.setting(Setting::Antenna) = decimalText(values.antenna);
+    std::string& filter = params.setting(Setting::FilterWidth);
     filter = filterText(values.filter, filter);
-    params.setting(Setting::outputChoice) = decimalText(values.output);
-    params.setting(Setting::clockSync) = decimalText(values.clock);
+    params.setting(Setting::OutputChoice) = decimalText(values.output);
+    params.setting(Setting::ClockSync) = decimalText(values.clock);
 }
 
 }  // namespace beacons

@@ -1,7 +1,6 @@
 // rigset: the parameter editor. It takes no arguments of its own; --help and
 // --version answer and end, an unknown option ends with exit status 2.
 
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -9,11 +8,8 @@
 #include "beacons_version.h"
 #include "dialogs/refusing_device.h"
 #include "editor/editor_flow.h"
-#include "platform/clock/system_clock.h"
-#include "platform/command/dos_command_processor.h"
-#include "platform/common/environment.h"
 #include "platform/common/program_options.h"
-#include "platform/drives/drives.h"
+#include "platform/machine/host_machine.h"
 #include "platform/text/error_line.h"
 #include "ui/toolkit/terminal_toolkit.h"
 
@@ -32,13 +28,11 @@ int main(int argc, char** argv) {
             answerProgramOptions(parseProgramOptions(argc, argv), "rigset", BEACONS_VERSION, usage,
                                  "Usage: rigset [--help] [--version]"))
         return *end;
-    // A file-size limit makes the save fail with EFBIG instead of killing
-    // the editor, so the old parameter file stays and one error line says why.
-    std::signal(SIGXFSZ, SIG_IGN);
+    // A save too big for the file-size limit keeps the old parameter file.
+    failWritesPastFileSizeLimit();
 
-    const Environment env = Environment::process();
-    const Drives drives = Drives::fromEnvironment(env, distributionDirectory());
-    EditorResult result;
+    HostMachine machine;
+    ProgramOutcome result;
     {
         Result<std::unique_ptr<ToolkitDevice>> device = makeTerminalDevice();
         if (!device) {
@@ -48,16 +42,10 @@ int main(int argc, char** argv) {
         // The parameter file cannot carry a double quote inside a value.
         auto toolkit =
             std::make_unique<Toolkit>(std::make_unique<RefusingDevice>(std::move(*device), "\""));
-        PosixProgramRunner runner;
-        StdinLineInput lineInput;
-        SystemClock clock;
-        SystemClockSetter clockSetter;
-        DosCommandProcessor commands(drives, toolkit->console(), runner, lineInput, clock,
-                                     clockSetter, ownDirectory(), searchPathFrom(env));
-        result = runEditor(*toolkit, commands, drives,
-                           defaultDataDirectory(env).value_or(std::filesystem::path{}));
+        std::unique_ptr<CommandProcessor> commands = machine.commandProcessor(toolkit->console());
+        result = runEditor(
+            *toolkit, *commands, machine.drives(),
+            defaultDataDirectory(machine.environment()).value_or(std::filesystem::path{}));
     }  // the terminal's modes are restored here, before anything is printed
-    if (!result.errorLine.empty())
-        writeErrorLine("rigset", result.errorLine);
-    return result.exitStatus;
+    return finishProgram("rigset", result);
 }

@@ -22,7 +22,7 @@ SlotRecord slotFromRow(sqlite3_stmt* s) {
     slot.scanId = sqlite3_column_int64(s, 0);
     slot.slotStart = {sqlite3_column_int64(s, 1)};
     slot.reading = {sqlite3_column_int64(s, 2)};
-    slot.band_Hz = sqlite3_column_int64(s, 3);
+    slot.band_hz = sqlite3_column_int64(s, 3);
     slot.beacon = sqlite3_column_int(s, 4);
     slot.callsign = columnText(s, 5);
     slot.location = columnText(s, 6);
@@ -68,7 +68,7 @@ Result<Statement> HistoryReader::query(const std::string& select, const SlotFilt
         sql += std::string(" AND ") + timeColumn + " >= :since";
     if (filter.until)
         sql += std::string(" AND ") + timeColumn + " < :until";
-    if (filter.band_Hz)
+    if (filter.band_hz)
         sql += " AND band_hz BETWEEN :band - 500000 AND :band + 500000";
     if (filter.callsign)
         sql += " AND callsign = :callsign COLLATE NOCASE";
@@ -81,8 +81,8 @@ Result<Statement> HistoryReader::query(const std::string& select, const SlotFilt
         sqlite3_bind_int64(s, sqlite3_bind_parameter_index(s, ":since"), filter.since->unix_ms);
     if (filter.until)
         sqlite3_bind_int64(s, sqlite3_bind_parameter_index(s, ":until"), filter.until->unix_ms);
-    if (filter.band_Hz)
-        sqlite3_bind_int64(s, sqlite3_bind_parameter_index(s, ":band"), *filter.band_Hz);
+    if (filter.band_hz)
+        sqlite3_bind_int64(s, sqlite3_bind_parameter_index(s, ":band"), *filter.band_hz);
     if (filter.callsign)
         sqlite3_bind_text(s, sqlite3_bind_parameter_index(s, ":callsign"), filter.callsign->c_str(),
                           -1, SQLITE_TRANSIENT);

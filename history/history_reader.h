@@ -20,7 +20,7 @@ namespace beacons::history {
 struct SlotFilter {
     std::optional<UtcTime> since;         // slot start at or after
     std::optional<UtcTime> until;         // slot start before
-    std::optional<std::int64_t> band_Hz;  // within 500 kHz: "14 MHz" finds 14.100
+    std::optional<std::int64_t> band_hz;  // within 500 kHz: "14 MHz" finds 14.100
     std::optional<std::string> callsign;  // any case
 };
 
@@ -31,7 +31,7 @@ struct TimeRange {
 
 // The strongest S of one beacon on one band within one time bucket.
 struct HeatCell {
-    std::int64_t band_Hz = 0;
+    std::int64_t band_hz = 0;
     int beacon = 0;
     std::int64_t bucket = 0;  // (slot start - origin) / bucket length
     int maxSignal = 0;
@@ -39,7 +39,7 @@ struct HeatCell {
 
 // The mean S and N of one band within one time bucket.
 struct SeriesPoint {
-    std::int64_t band_Hz = 0;
+    std::int64_t band_hz = 0;
     std::int64_t bucket = 0;
     double signal = 0;
     std::optional<double> noise;  // none when no slot of the bucket had a noise reply

@@ -148,7 +148,7 @@ Status HistoryStore::insert(const SlotRecord& slot) {
     sqlite3_bind_int64(s, 1, slot.scanId);
     sqlite3_bind_int64(s, 2, slot.slotStart.unix_ms);
     sqlite3_bind_int64(s, 3, slot.reading.unix_ms);
-    sqlite3_bind_int64(s, 4, slot.band_Hz);
+    sqlite3_bind_int64(s, 4, slot.band_hz);
     sqlite3_bind_int(s, 5, slot.beacon);
     bindText(s, 6, slot.callsign);
     bindText(s, 7, slot.location);

@@ -17,7 +17,7 @@ struct SlotRecord {
     std::int64_t scanId = 0;
     UtcTime slotStart;  // the slot's start on the schedule
     UtcTime reading;    // when the noise reading came in
-    std::int64_t band_Hz = 0;
+    std::int64_t band_hz = 0;
     int beacon = 0;        // 1 to 18
     std::string callsign;  // UTF-8, trailing blanks removed
     std::string location;

@@ -31,9 +31,9 @@ std::vector<std::string> installCommands(const std::string& targetPath) {
             "copy A:\\beacons.exe " + targetPath};
 }
 
-InstallerResult runInstaller(Toolkit& toolkit, CommandProcessor& commands) {
+ProgramOutcome runInstaller(Toolkit& toolkit, CommandProcessor& commands) {
     if (Status started = startToolkit(toolkit); !started)
-        return InstallerResult{.exitStatus = 1, .errorLine = started.message()};
+        return ProgramOutcome{.exitStatus = 1, .errorLine = started.message()};
     toolkit.console().clear();
 
     std::string targetPath = proposedPath;
@@ -43,10 +43,10 @@ InstallerResult runInstaller(Toolkit& toolkit, CommandProcessor& commands) {
     std::int16_t positionRow = 0, positionCol = 0;
     reader.seekLabel(block, 0);
     const LoadResult loaded = loader.loadDialog(reader, positionRow, positionCol);
-    if (loaded.outcome == LoadOutcome::unknownKeyword)
-        return InstallerResult{.exitStatus = 1, .errorLine = {}};
+    if (loaded.outcome == LoadOutcome::UnknownKeyword)
+        return ProgramOutcome{.exitStatus = 1, .errorLine = {}};
     if (!loaded.ok())
-        return InstallerResult{.exitStatus = 1, .errorLine = loaded.message};
+        return ProgramOutcome{.exitStatus = 1, .errorLine = loaded.message};
 
     toolkit.bindControl(pathField, targetPath);
     toolkit.startDialog();
@@ -59,8 +59,8 @@ InstallerResult runInstaller(Toolkit& toolkit, CommandProcessor& commands) {
     toolkit.console().moveCursor(positionRow + loader.lastFrame().height + 1, 1);
     for (const std::string& line : installCommands(targetPath))
         if (Status ran = commands.run(line); !ran)
-            return InstallerResult{.exitStatus = 1, .errorLine = ran.message()};
-    return InstallerResult{};
+            return ProgramOutcome{.exitStatus = 1, .errorLine = ran.message()};
+    return ProgramOutcome{};
 }
 
 }  // namespace beacons

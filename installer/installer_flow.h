@@ -8,6 +8,7 @@
 
 #include "dialogs/dialog_loader.h"
 #include "platform/command/command_processor.h"
+#include "platform/common/program_outcome.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace beacons {
@@ -18,12 +19,7 @@ DescriptionBlock makeInstallerDescriptions();
 // The command lines for a target path, in the order they run.
 std::vector<std::string> installCommands(const std::string& targetPath);
 
-struct InstallerResult {
-    int exitStatus = 0;
-    std::string errorLine;  // printed by main once the terminal is restored
-};
-
 // `commands` writes its messages on the toolkit's console.
-InstallerResult runInstaller(Toolkit& toolkit, CommandProcessor& commands);
+ProgramOutcome runInstaller(Toolkit& toolkit, CommandProcessor& commands);
 
 }  // namespace beacons

@@ -8,11 +8,8 @@
 
 #include "beacons_version.h"
 #include "installer/installer_flow.h"
-#include "platform/clock/system_clock.h"
-#include "platform/command/dos_command_processor.h"
-#include "platform/common/environment.h"
 #include "platform/common/program_options.h"
-#include "platform/drives/drives.h"
+#include "platform/machine/host_machine.h"
 #include "platform/text/error_line.h"
 #include "ui/toolkit/terminal_toolkit.h"
 
@@ -33,24 +30,17 @@ int main(int argc, char** argv) {
             "Usage: beacons-install [--help] [--version]"))
         return *end;
 
-    const Environment env = Environment::process();
-    const Drives drives = Drives::fromEnvironment(env, distributionDirectory());
-    InstallerResult result;
+    HostMachine machine;
+    ProgramOutcome result;
     {
         Result<std::unique_ptr<Toolkit>> toolkit = makeTerminalToolkit();
         if (!toolkit) {
             writeErrorLine("install", toolkit.message());
             return 1;
         }
-        PosixProgramRunner runner;
-        StdinLineInput lineInput;
-        SystemClock clock;
-        SystemClockSetter clockSetter;
-        DosCommandProcessor commands(drives, (*toolkit)->console(), runner, lineInput, clock,
-                                     clockSetter, ownDirectory(), searchPathFrom(env));
-        result = runInstaller(**toolkit, commands);
+        std::unique_ptr<CommandProcessor> commands =
+            machine.commandProcessor((*toolkit)->console());
+        result = runInstaller(**toolkit, *commands);
     }  // terminal modes restored; the dialog and the messages stay on the screen
-    if (!result.errorLine.empty())
-        writeErrorLine("install", result.errorLine);
-    return result.exitStatus;
+    return finishProgram("install", result);
 }

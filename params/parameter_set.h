@@ -16,11 +16,11 @@ inline constexpr std::size_t locationWidth = 14;
 
 // Settings by their 1-based slot number.
 enum class Setting : std::size_t {
-    serialPort = 1,    // "1" COM1, "2" COM2, "3" simulation
-    antenna = 2,       // "1", "2"
-    filterWidth = 3,   // "050", "100", "200", "600" hertz
-    outputChoice = 4,  // sum of screen only 1, hardcopy 2, ASCII-file 4
-    clockSync = 5,     // "1" DCF77, "2" own method, "3" by hand
+    SerialPort = 1,    // "1" COM1, "2" COM2, "3" simulation
+    Antenna = 2,       // "1", "2"
+    FilterWidth = 3,   // "050", "100", "200", "600" hertz
+    OutputChoice = 4,  // sum of screen only 1, hardcopy 2, ASCII-file 4
+    ClockSync = 5,     // "1" DCF77, "2" own method, "3" by hand
 };
 
 struct ParameterSet {

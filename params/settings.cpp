@@ -13,7 +13,7 @@ int exactSettingValue(Setting setting, std::string_view text) {
 }
 
 PortChoice decodePort(std::string_view serialPort) {
-    return {exactSettingValue(Setting::serialPort, serialPort) == simulationPort,
+    return {exactSettingValue(Setting::SerialPort, serialPort) == simulationPort,
             "COM" + std::string(trimBlanks(serialPort))};
 }
 
@@ -26,20 +26,20 @@ std::string filterTens(std::string_view filterWidth) {
 }
 
 OutputDestinations decodeOutputs(std::string_view outputChoice) {
-    const int boxes = exactSettingValue(Setting::outputChoice, outputChoice);
+    const int boxes = exactSettingValue(Setting::OutputChoice, outputChoice);
     return {(boxes & hardcopyBox) != 0, (boxes & asciiFileBox) != 0};
 }
 
 ClockMethod decodeClockMethod(std::string_view clockSync) {
-    switch (exactSettingValue(Setting::clockSync, clockSync)) {
+    switch (exactSettingValue(Setting::ClockSync, clockSync)) {
         case 1:
-            return ClockMethod::dcf77;
+            return ClockMethod::Dcf77;
         case 2:
-            return ClockMethod::ownMethod;
+            return ClockMethod::OwnMethod;
         case 3:
-            return ClockMethod::byHand;
+            return ClockMethod::ByHand;
         default:
-            return ClockMethod::none;
+            return ClockMethod::None;
     }
 }
 
@@ -50,7 +50,7 @@ constexpr std::array<std::string_view, filterWidthCount> filterRows = [] {
     std::array<std::string_view, filterWidthCount> rows{};
     std::size_t n = 0;
     for (const SettingText& row : settingTexts) {
-        if (row.setting == Setting::filterWidth && n < rows.size())
+        if (row.setting == Setting::FilterWidth && n < rows.size())
             rows[n++] = row.text;
     }
     return rows;
@@ -72,16 +72,16 @@ int filterWidthItem(std::string_view filterWidth) {
 
 DecodedSettings decodeSettings(const ParameterSet& params) {
     DecodedSettings decoded;
-    decoded.port = decodePort(params.setting(Setting::serialPort));
-    decoded.antenna = antennaNumber(params.setting(Setting::antenna));
-    decoded.filterTens = filterTens(params.setting(Setting::filterWidth));
-    decoded.outputs = decodeOutputs(params.setting(Setting::outputChoice));
-    decoded.clock = decodeClockMethod(params.setting(Setting::clockSync));
+    decoded.port = decodePort(params.setting(Setting::SerialPort));
+    decoded.antenna = antennaNumber(params.setting(Setting::Antenna));
+    decoded.filterTens = filterTens(params.setting(Setting::FilterWidth));
+    decoded.outputs = decodeOutputs(params.setting(Setting::OutputChoice));
+    decoded.clock = decodeClockMethod(params.setting(Setting::ClockSync));
     return decoded;
 }
 
 bool isSimulation(const ParameterSet& params) {
-    return decodePort(params.setting(Setting::serialPort)).simulation;
+    return decodePort(params.setting(Setting::SerialPort)).simulation;
 }
 
 }  // namespace beacons

@@ -23,20 +23,20 @@ struct SettingText {
 // clang-format off
 inline constexpr std::array settingTexts = {
     // serialPort: COM1, COM2, simulation
-    SettingText{Setting::serialPort, "1", 1}, SettingText{Setting::serialPort, "2", 2},
-    SettingText{Setting::serialPort, "3", 3},
-    SettingText{Setting::antenna, "1", 1}, SettingText{Setting::antenna, "2", 2},
+    SettingText{Setting::SerialPort, "1", 1}, SettingText{Setting::SerialPort, "2", 2},
+    SettingText{Setting::SerialPort, "3", 3},
+    SettingText{Setting::Antenna, "1", 1}, SettingText{Setting::Antenna, "2", 2},
     // filterWidth in hertz, in the order of the editor's items
-    SettingText{Setting::filterWidth, "050", 50}, SettingText{Setting::filterWidth, "100", 100},
-    SettingText{Setting::filterWidth, "200", 200}, SettingText{Setting::filterWidth, "600", 600},
+    SettingText{Setting::FilterWidth, "050", 50}, SettingText{Setting::FilterWidth, "100", 100},
+    SettingText{Setting::FilterWidth, "200", 200}, SettingText{Setting::FilterWidth, "600", 600},
     // outputChoice: the sum of screen only 1, hardcopy 2 and ASCII-file 4
-    SettingText{Setting::outputChoice, "1", 1}, SettingText{Setting::outputChoice, "2", 2},
-    SettingText{Setting::outputChoice, "3", 3}, SettingText{Setting::outputChoice, "4", 4},
-    SettingText{Setting::outputChoice, "5", 5}, SettingText{Setting::outputChoice, "6", 6},
-    SettingText{Setting::outputChoice, "7", 7},
+    SettingText{Setting::OutputChoice, "1", 1}, SettingText{Setting::OutputChoice, "2", 2},
+    SettingText{Setting::OutputChoice, "3", 3}, SettingText{Setting::OutputChoice, "4", 4},
+    SettingText{Setting::OutputChoice, "5", 5}, SettingText{Setting::OutputChoice, "6", 6},
+    SettingText{Setting::OutputChoice, "7", 7},
     // clockSync: DCF77, own method, by hand
-    SettingText{Setting::clockSync, "1", 1}, SettingText{Setting::clockSync, "2", 2},
-    SettingText{Setting::clockSync, "3", 3},
+    SettingText{Setting::ClockSync, "1", 1}, SettingText{Setting::ClockSync, "2", 2},
+    SettingText{Setting::ClockSync, "3", 3},
 };
 // clang-format on
 
@@ -60,7 +60,7 @@ struct OutputDestinations {
     bool operator==(const OutputDestinations&) const = default;
 };
 
-enum class ClockMethod { none, dcf77, ownMethod, byHand };
+enum class ClockMethod { None, Dcf77, OwnMethod, ByHand };
 
 PortChoice decodePort(std::string_view serialPort);
 // The antenna's number for its command: the text without blanks at its ends.
@@ -82,7 +82,7 @@ struct DecodedSettings {
     std::string antenna;     // "1"
     std::string filterTens;  // "05"
     OutputDestinations outputs;
-    ClockMethod clock = ClockMethod::none;
+    ClockMethod clock = ClockMethod::None;
 };
 
 DecodedSettings decodeSettings(const ParameterSet& params);

@@ -85,7 +85,7 @@ std::string resultFileLine(std::string_view entry) {
 }
 
 std::string formatResultEntry(const ResultEntry& entry) {
-    const std::string frequency = entry.frequency_MHz + std::string(frequencyMarker) + " ";
+    const std::string frequency = entry.frequency_mhz + std::string(frequencyMarker) + " ";
     return entryFirstPart(padded(entry.callsign, callsignWidth),
                           padded(entry.location, locationWidth), frequency, entry.timeStamp,
                           entry.signal.value_or(0)) +
@@ -104,7 +104,7 @@ std::optional<ResultEntry> parseResultEntry(std::string_view text) {
     const std::string_view beforeMarker = text.substr(0, frequencyEnd);
     const std::size_t blank = beforeMarker.rfind(' ');
     const std::size_t frequencyStart = blank == std::string_view::npos ? 0 : blank + 1;
-    entry.frequency_MHz = std::string(beforeMarker.substr(frequencyStart));
+    entry.frequency_mhz = std::string(beforeMarker.substr(frequencyStart));
 
     // " " callsign " " location " " frequency: the label lies between the
     // first blank and the one before the frequency.

@@ -38,7 +38,7 @@ std::string resultFileLine(std::string_view entry);
 struct ResultEntry {
     std::string callsign;
     std::string location;
-    std::string frequency_MHz;  // "14.100"
+    std::string frequency_mhz;  // "14.100"
     std::string timeStamp;      // "hh:mm:ss", empty when the entry has none
     std::optional<int> signal;  // S; missing when the entry carries no digits
     std::string noise;          // N as written: "05", "--" (no reply) or empty

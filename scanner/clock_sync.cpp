@@ -23,15 +23,15 @@ Result<ClockStepOutcome> runClockStep(ClockMethod method, CommandProcessor& comm
                                       TextScreen& screen) {
     Status ran = Status::success();
     switch (method) {
-        case ClockMethod::dcf77:
+        case ClockMethod::Dcf77:
             ran = setClockFromDcf77(commands);
             break;
-        case ClockMethod::ownMethod:
+        case ClockMethod::OwnMethod:
             return setClockOwnMethod(screen);
-        case ClockMethod::byHand:
+        case ClockMethod::ByHand:
             ran = setClockByHand(commands);
             break;
-        case ClockMethod::none:
+        case ClockMethod::None:
             break;
     }
     if (!ran)

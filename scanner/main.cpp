@@ -16,19 +16,15 @@
 #include "beacons_version.h"
 #include "history/history_path.h"
 #include "platform/clock/clock_quality.h"
-#include "platform/clock/system_clock.h"
 #include "platform/command/child_terminal_commands.h"
-#include "platform/command/dos_command_processor.h"
-#include "platform/command/line_input.h"
-#include "platform/command/program_runner.h"
 #include "platform/common/environment.h"
-#include "platform/drives/drives.h"
+#include "platform/common/program_options.h"
 #include "platform/hamlib/routed_serial_ports.h"
+#include "platform/machine/host_machine.h"
 #include "platform/printer/printer.h"
 #include "platform/serial/posix_serial_ports.h"
 #include "platform/terminal/exit_restorer.h"
 #include "platform/terminal/quiet_keyboard.h"
-#include "platform/text/error_line.h"
 #include "platform/text/terminal_text_screen.h"
 #include "scanner/scanner_options.h"
 #include "scanner/scanner_program.h"
@@ -93,30 +89,23 @@ int main(int argc, char** argv) {
     if (const std::optional<int> end = answerProgramOptions(
             commandLine.options, "beacons", BEACONS_VERSION, usage, scannerUsageLine))
         return *end;
-    // A file-size limit makes a write fail with EFBIG instead of killing the
-    // program, so a full result file ends in the one error line.
-    std::signal(SIGXFSZ, SIG_IGN);
+    failWritesPastFileSizeLimit();
 
-    const Environment environment = Environment::process();
-    Drives drives = Drives::fromEnvironment(environment, distributionDirectory());
+    HostMachine machine;
+    const Environment& environment = machine.environment();
     // The terminal: the screen's bytes never hold the scan back, typed keys
     // are quiet, and every way out (signals included) puts both back.
     StdoutTextScreen screen;
     std::unique_ptr<QuietKeyboard> keyboard = QuietKeyboard::onStandardTerminal();
-    SystemClock clock;
-    clock.endSleepsWhenSet(&stopSignal);
+    machine.clock().endSleepsWhenSet(&stopSignal);
     SignalStop stop;
-    SystemClockSetter clockSetter;
     PosixSerialPorts devicePorts(environment);
     RoutedSerialPorts serialPorts(environment, devicePorts);
     std::unique_ptr<Printer> printer = makeLpt1(environment);
-    PosixProgramRunner runner;
-    StdinLineInput lineInput;
-    DosCommandProcessor dosCommands(drives, screen, runner, lineInput, clock, clockSetter,
-                                    ownDirectory(), searchPathFrom(environment));
+    std::unique_ptr<CommandProcessor> dosCommands = machine.commandProcessor(screen);
     // TIME and C:\DCF.EXE get the terminal in its normal modes.
     ChildTerminalCommands commands(
-        dosCommands,
+        *dosCommands,
         [&] {
             screen.drain();
             if (keyboard)
@@ -127,19 +116,19 @@ int main(int argc, char** argv) {
                 keyboard->retake();
         });
 
-    ScannerPlatform platform{drives, screen, clock, serialPorts, commands, *printer, &stop};
+    ScannerPlatform platform{machine.drives(), screen, machine.clock(), serialPorts, commands,
+                             *printer,         &stop};
     HostClockQuality clockQuality;
     platform.clockQuality = &clockQuality;
     platform.history = history::historyLocation(environment);
     platform.wiring = &environment;
-    const ScannerOutcome outcome = runScanner(platform, commandLine.run);
+    const ProgramOutcome outcome = runScanner(platform, commandLine.run);
 
     // The screen output is complete and the cursor shown before the error line.
     screen.setCursorVisible(true);
     screen.drain();
     keyboard.reset();
-    if (!outcome.errorLine.empty())
-        writeErrorLine("beacons", outcome.errorLine);
+    const int status = finishProgram("beacons", outcome);
     endByTheStopSignal();
-    return static_cast<int>(outcome.exit);
+    return status;
 }

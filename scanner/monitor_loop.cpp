@@ -42,14 +42,14 @@ history::ScanEnding endingOf(const Status& scanned, const StopRequest* stop) {
     return history::ScanEnding::Failed;
 }
 
-ScannerOutcome failed(const Status& status) {
-    return {ScannerExit::Failure, status.message()};
+ProgramOutcome failed(const Status& status) {
+    return {exitStatusOf(ScannerExit::Failure), status.message()};
 }
 
 // One scan and its outputs, as a single run has always made them.
-ScannerOutcome scanOnce(ScanSession& session, bool afterAnother) {
+ProgramOutcome scanOnce(ScanSession& session, bool afterAnother) {
     ScannerPlatform& platform = session.platform;
-    const OutputDestinations outputs = decodeOutputs(session.params.setting(Setting::outputChoice));
+    const OutputDestinations outputs = decodeOutputs(session.params.setting(Setting::OutputChoice));
     ScanOptions options;
     options.stop = platform.stop;
     options.observer = &session.recorder;
@@ -80,7 +80,7 @@ ScannerOutcome scanOnce(ScanSession& session, bool afterAnother) {
                            std::to_string(allEntries) + " entries measured)";
         if (!output)
             line += "; " + output.message();
-        return {ScannerExit::Failure, line};
+        return {exitStatusOf(ScannerExit::Failure), line};
     }
     if (!output)
         return failed(output);
@@ -89,11 +89,11 @@ ScannerOutcome scanOnce(ScanSession& session, bool afterAnother) {
 
 }  // namespace
 
-ScannerOutcome runScans(ScanSession& session, const ScannerRun& run) {
+ProgramOutcome runScans(ScanSession& session, const ScannerRun& run) {
     for (int done = 0;;) {
-        ScannerOutcome outcome = scanOnce(session, done > 0);
+        ProgramOutcome outcome = scanOnce(session, done > 0);
         ++done;
-        if (outcome.exit != ScannerExit::Normal)
+        if (outcome.exitStatus != exitStatusOf(ScannerExit::Normal))
             return outcome;
         if (run.scans != ScannerRun::untilStopped && done >= run.scans)
             return outcome;

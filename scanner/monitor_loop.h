@@ -20,6 +20,6 @@ struct ScanSession {
     ScanRecorder& recorder;
 };
 
-ScannerOutcome runScans(ScanSession& session, const ScannerRun& run);
+ProgramOutcome runScans(ScanSession& session, const ScannerRun& run);
 
 }  // namespace beacons

@@ -67,7 +67,7 @@ void ScanRecorder::slotMeasured(const SlotReading& reading) {
     slot.scanId = *scanId_;
     slot.slotStart = {reading.slotStartUtc_ms};
     slot.reading = {reading.readingUtc_ms};
-    slot.band_Hz = frequency_Hz(params_.frequency[reading.band]);
+    slot.band_hz = frequency_Hz(params_.frequency[reading.band]);
     slot.beacon = static_cast<int>(reading.beacon) + 1;
     slot.callsign = historyText(params_.callsign[reading.beacon]);
     slot.location = historyText(params_.location[reading.beacon]);

@@ -16,9 +16,9 @@ namespace beacons {
 
 namespace {
 
-constexpr double settleSeconds = 3.0;
+constexpr double settle_s = 3.0;
 constexpr double sampleSpacing_s = 0.1;
-constexpr double noiseDelaySeconds = 4.0;
+constexpr double noiseDelay_s = 4.0;
 constexpr double simulatedReplyTime_s = 0.9;
 // The noise reply normally comes within a few hundredths of a second. A
 // transceiver that stays silent must not make the slot late, so the wait
@@ -209,7 +209,7 @@ Status runSlot(Scan& scan, std::size_t band, std::size_t beacon, std::string& ta
                 return s;
         }
     }
-    waitFromWholeSecondMark(scan.clock, settleSeconds, Elapsed::MoreThan);
+    waitFromWholeSecondMark(scan.clock, settle_s, Elapsed::MoreThan);
     Result<std::string> signalReply = readSignal(scan);
     if (!signalReply)
         return signalReply.status();
@@ -224,7 +224,7 @@ Status runSlot(Scan& scan, std::size_t band, std::size_t beacon, std::string& ta
     scan.screen.write(entry);
     scan.screen.flush();
 
-    waitFromWholeSecondMark(scan.clock, noiseDelaySeconds, Elapsed::MoreThan);
+    waitFromWholeSecondMark(scan.clock, noiseDelay_s, Elapsed::MoreThan);
     Result<std::optional<std::string>> noiseReply = readNoise(scan);
     const std::string reason = stopReason(scan);
     if (!noiseReply || !reason.empty()) {

@@ -14,13 +14,13 @@ namespace beacons {
 
 namespace {
 
-ScannerOutcome failed(const Status& status) {
-    return {ScannerExit::Failure, status.message()};
+ProgramOutcome failed(const Status& status) {
+    return {exitStatusOf(ScannerExit::Failure), status.message()};
 }
 
 }  // namespace
 
-ScannerOutcome runScanner(ScannerPlatform& platform, const ScannerRun& run) {
+ProgramOutcome runScanner(ScannerPlatform& platform, const ScannerRun& run) {
     // The parameter file comes first, before the port or the clock is touched.
     ParameterSet params;
     if (ParameterFileRead read = readParameterFile(platform.drives, params); !read.ok())
@@ -36,18 +36,18 @@ ScannerOutcome runScanner(ScannerPlatform& platform, const ScannerRun& run) {
 
     SerialLink link(platform.serialPorts);
     Result<IdentifyOutcome> identified = identifyTransceiver(
-        commands, params.setting(Setting::serialPort), link, platform.screen, platform.clock);
+        commands, params.setting(Setting::SerialPort), link, platform.screen, platform.clock);
     if (!identified)
         return failed(identified.status());
     if (*identified == IdentifyOutcome::Refused)
-        return {ScannerExit::TransceiverRefused, {}};
+        return {exitStatusOf(ScannerExit::TransceiverRefused), {}};
 
     Result<ClockStepOutcome> clockStep =
         runClockStep(settings.clock, platform.commands, platform.screen);
     if (!clockStep)
         return failed(clockStep.status());
     if (*clockStep == ClockStepOutcome::ProgramEnds)
-        return {ScannerExit::OwnClockMethod, {}};
+        return {exitStatusOf(ScannerExit::OwnClockMethod), {}};
 
     ScanRecorder recorder(store->get(), params, linkText(params, platform.wiring), platform.screen);
     ScanSession session{params, commands, link, platform, recorder};

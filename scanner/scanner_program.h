@@ -11,6 +11,7 @@
 #include "platform/clock/clock_quality.h"
 #include "platform/command/command_processor.h"
 #include "platform/common/environment.h"
+#include "platform/common/program_outcome.h"
 #include "platform/common/stop_request.h"
 #include "platform/drives/drives.h"
 #include "platform/printer/printer.h"
@@ -53,11 +54,11 @@ enum class ScannerExit : int {
     OwnClockMethod = 3,      // "Missing subprogram <MYTIMESET>" on the screen
 };
 
-struct ScannerOutcome {
-    ScannerExit exit = ScannerExit::Normal;
-    std::string errorLine;  // set for Failure only
-};
+constexpr int exitStatusOf(ScannerExit exit) {
+    return static_cast<int>(exit);
+}
 
-ScannerOutcome runScanner(ScannerPlatform& platform, const ScannerRun& run = {});
+// The error line is set for ScannerExit::Failure only.
+ProgramOutcome runScanner(ScannerPlatform& platform, const ScannerRun& run = {});
 
 }  // namespace beacons

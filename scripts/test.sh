@@ -25,6 +25,9 @@ echo "== build with warnings as errors"
 bash scripts/build.sh build/check -DBEACONS_WERROR=ON
 ctest --test-dir build/check --output-on-failure -j"$jobs"
 
+echo "== clang-tidy (.clang-tidy) on build/check's compile database"
+bash scripts/tidy.sh build/check
+
 echo "== Debian package: install and first start on a fresh account"
 bash scripts/package-check.sh build/check
 

@@ -80,10 +80,10 @@ Status SystemClockSetter::setTimeOfDay(double secondsSinceMidnight) {
     const time_t today = now.tv_sec;
     localtime_r(&today, &local);
     const double whole = std::floor(secondsSinceMidnight);
-    const int wholeSeconds = static_cast<int>(whole);
-    local.tm_hour = wholeSeconds / 3600;
-    local.tm_min = wholeSeconds / 60 % 60;
-    local.tm_sec = wholeSeconds % 60;
+    const int whole_s = static_cast<int>(whole);
+    local.tm_hour = whole_s / 3600;
+    local.tm_min = whole_s / 60 % 60;
+    local.tm_sec = whole_s % 60;
     local.tm_isdst = -1;
     const time_t target = mktime(&local);
     if (target == static_cast<time_t>(-1))

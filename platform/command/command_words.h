@@ -9,7 +9,7 @@
 
 namespace beacons {
 
-inline constexpr std::string_view kBlanks = blanksAndTabs;
+inline constexpr std::string_view commandBlanks = blanksAndTabs;
 
 std::vector<std::string> splitWords(std::string_view text);
 

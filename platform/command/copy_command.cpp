@@ -14,8 +14,8 @@ namespace beacons {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::string_view kNoneCopied = "        0 file(s) copied";
-constexpr std::string_view kOneCopied = "        1 file(s) copied";
+constexpr std::string_view noneCopied = "        0 file(s) copied";
+constexpr std::string_view oneCopied = "        1 file(s) copied";
 
 bool namesDirectory(std::string_view dosPath) {
     if (dosPath.empty())
@@ -48,10 +48,10 @@ Status DosCommandProcessor::copyCommand(const Arguments& arguments) {
     }
     const std::string& source = arguments.words.front();
     const std::string destination(
-        trimBlanks(std::string_view(arguments.rest).substr(source.size()), kBlanks));
+        trimBlanks(std::string_view(arguments.rest).substr(source.size()), commandBlanks));
     auto fail = [this](std::string_view message) {
         say(message);
-        say(kNoneCopied);
+        say(noneCopied);
         return Status::success();
     };
 
@@ -93,7 +93,7 @@ Status DosCommandProcessor::copyCommand(const Arguments& arguments) {
     const fs::perms permissions = fs::status(*sourcePath, ec).permissions();
     if (Status written = writeFileAtomically(target, read.bytes, permissions); !written)
         return fail(written.message());
-    say(kOneCopied);
+    say(oneCopied);
     return Status::success();
 }
 

@@ -47,14 +47,14 @@ const std::vector<DosCommandProcessor::BuiltIn>& DosCommandProcessor::builtIns()
 }
 
 Status DosCommandProcessor::run(std::string_view commandLine) {
-    std::string_view line = trimBlanks(commandLine, kBlanks);
+    std::string_view line = trimBlanks(commandLine, commandBlanks);
     if (line.empty())
         return Status::success();
-    std::size_t wordEnd = line.find_first_of(kBlanks);
+    std::size_t wordEnd = line.find_first_of(commandBlanks);
     std::string_view command = line.substr(0, wordEnd);
     Arguments arguments;
     if (wordEnd != std::string_view::npos) {
-        arguments.rest = trimBlanks(line.substr(wordEnd), kBlanks);
+        arguments.rest = trimBlanks(line.substr(wordEnd), commandBlanks);
         arguments.words = splitWords(arguments.rest);
     }
     for (const BuiltIn& builtIn : builtIns()) {

@@ -39,15 +39,15 @@ bool takeSeparator(std::string_view& text, char separator) {
 std::optional<double> parseTimeEntry(std::string_view text) {
     // h[:m[:s[.cc]]]
     int fields[4] = {0, 0, 0, 0};
-    constexpr int kLimits[4] = {24, 60, 60, 100};
-    constexpr char kSeparators[4] = {'\0', ':', ':', '.'};
+    constexpr int fieldLimits[4] = {24, 60, 60, 100};
+    constexpr char fieldSeparators[4] = {'\0', ':', ':', '.'};
     int count = 0;
     while (count < 4) {
-        if (count > 0 && !takeSeparator(text, kSeparators[count]))
+        if (count > 0 && !takeSeparator(text, fieldSeparators[count]))
             break;
         std::string_view digits = text;
         auto value = takeNumber(text);
-        if (!value || *value >= kLimits[count])
+        if (!value || *value >= fieldLimits[count])
             return std::nullopt;
         // A fraction is a fraction: ".5" is half a second.
         if (count == 3 && digits.size() - text.size() == 1)
@@ -60,11 +60,11 @@ std::optional<double> parseTimeEntry(std::string_view text) {
 }
 
 std::string formatTimeEntry(double secondsSinceMidnight) {
-    constexpr double kLast_cs = 24.0 * 3600.0 * 100.0 - 1.0;
+    constexpr double lastOfDay_cs = 24.0 * 3600.0 * 100.0 - 1.0;
     double value_cs = std::floor(secondsSinceMidnight * 100.0);
     if (!std::isfinite(value_cs))
         value_cs = 0;
-    const auto centiseconds = static_cast<unsigned>(std::clamp(value_cs, 0.0, kLast_cs));
+    const auto centiseconds = static_cast<unsigned>(std::clamp(value_cs, 0.0, lastOfDay_cs));
     char text[32];
     std::snprintf(text, sizeof text, "%02u:%02u:%02u.%02u", centiseconds / 360000,
                   centiseconds / 6000 % 60, centiseconds / 100 % 60, centiseconds % 100);
@@ -89,7 +89,7 @@ Status DosCommandProcessor::timeCommand(const Arguments& arguments) {
             if (!entry)
                 return Status::success();
         }
-        std::string_view typed = trimBlanks(*entry, kBlanks);
+        std::string_view typed = trimBlanks(*entry, commandBlanks);
         if (typed.empty())
             return Status::success();
         if (auto seconds = parseTimeEntry(typed)) {

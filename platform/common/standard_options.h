@@ -13,10 +13,10 @@ namespace beacons {
 // when one of the two options is on the command line.
 inline bool answerStandardOption(int argc, char** argv, std::string_view program,
                                  std::string_view version, std::string_view usage) {
-    enum : int { kHelp = 256, kVersion };
+    enum : int { OptionHelp = 256, OptionVersion };
     static const option longOptions[] = {
-        {"help", no_argument, nullptr, kHelp},
-        {"version", no_argument, nullptr, kVersion},
+        {"help", no_argument, nullptr, OptionHelp},
+        {"version", no_argument, nullptr, OptionVersion},
         {nullptr, 0, nullptr, 0},
     };
     // "-": every argument in its place, so the first of the two wins; all
@@ -24,11 +24,11 @@ inline bool answerStandardOption(int argc, char** argv, std::string_view program
     opterr = 0;
     optind = 0;
     for (int opt = 0; (opt = ::getopt_long(argc, argv, "-:", longOptions, nullptr)) != -1;) {
-        if (opt == kHelp) {
+        if (opt == OptionHelp) {
             std::fwrite(usage.data(), 1, usage.size(), stdout);
             return true;
         }
-        if (opt == kVersion) {
+        if (opt == OptionVersion) {
             std::printf("%.*s (beacons) %.*s\n", static_cast<int>(program.size()), program.data(),
                         static_cast<int>(version.size()), version.data());
             return true;

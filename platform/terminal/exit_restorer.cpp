@@ -19,10 +19,10 @@ namespace {
 enum class Kind { Bytes, Modes, RemoveFile };
 enum class Occasion { End, Stop, Resume };
 
-constexpr int kSlots = 16;
+constexpr int restorerSlots = 16;
 // How long a handler waits for a terminal that reads nothing before it gives
 // up on the bytes: a stalled terminal must not keep a program from ending.
-constexpr int kWriteWait_ms = 1000;
+constexpr int writeWait_ms = 1000;
 
 struct Bytes {
     std::array<char, ExitRestore::bytesCapacity> data{};
@@ -31,12 +31,12 @@ struct Bytes {
 
 // Free -> Claimed (being filled) -> Armed -> Free. A handler reads armed
 // slots only; the bytes are double-buffered so an update never tears.
-constexpr int kFree = 0;
-constexpr int kClaimed = 1;
-constexpr int kArmed = 2;
+constexpr int slotFree = 0;
+constexpr int slotClaimed = 1;
+constexpr int slotArmed = 2;
 
 struct Slot {
-    std::atomic<int> state{kFree};
+    std::atomic<int> state{slotFree};
     std::atomic<unsigned> sequence{0};
     Kind kind = Kind::Bytes;
     int fd = -1;
@@ -49,7 +49,7 @@ struct Slot {
 };
 
 // Signal handlers can be handed nothing, so the list is file-wide.
-std::array<Slot, kSlots> gSlots;
+std::array<Slot, restorerSlots> gSlots;
 std::atomic<unsigned> gSequence{0};
 std::atomic<int> gContinued{0};
 std::array<struct sigaction, NSIG> gPrevious{};
@@ -68,7 +68,7 @@ void writeBounded(int fd, const Bytes& bytes) {
     std::size_t left = bytes.size;
     while (left > 0) {
         pollfd p{fd, POLLOUT, 0};
-        const int ready = ::poll(&p, 1, kWriteWait_ms);
+        const int ready = ::poll(&p, 1, writeWait_ms);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0 || (p.revents & POLLOUT) == 0)
@@ -108,11 +108,11 @@ void runSlot(Slot& s, Occasion occasion) {
 // Newest first at the end and on a stop (the cursor moves before the modes
 // go back), oldest first when the terminal is taken again.
 void runAll(Occasion occasion) {
-    bool done[kSlots] = {};
+    bool done[restorerSlots] = {};
     for (;;) {
         int pick = -1;
-        for (int i = 0; i < kSlots; ++i) {
-            if (done[i] || gSlots[i].state.load() != kArmed)
+        for (int i = 0; i < restorerSlots; ++i) {
+            if (done[i] || gSlots[i].state.load() != slotArmed)
                 continue;
             if (pick < 0) {
                 pick = i;
@@ -127,11 +127,11 @@ void runAll(Occasion occasion) {
         done[pick] = true;
         Slot& s = gSlots[pick];
         if (occasion == Occasion::End) {
-            int armed = kArmed;
-            if (!s.state.compare_exchange_strong(armed, kClaimed))
+            int armed = slotArmed;
+            if (!s.state.compare_exchange_strong(armed, slotClaimed))
                 continue;  // taken off meanwhile
             runSlot(s, occasion);
-            s.state.store(kFree);
+            s.state.store(slotFree);
         } else {
             runSlot(s, occasion);
         }
@@ -189,10 +189,10 @@ void installStopHandler() {
     ::sigaction(SIGTSTP, &stop, nullptr);
 }
 
-constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,
-                                  SIGBUS,  SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE,
-                                  SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM,
-                                  SIGPROF, SIGIO,   SIGPWR,    SIGSYS};
+constexpr int endingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,
+                                 SIGBUS,  SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE,
+                                 SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM,
+                                 SIGPROF, SIGIO,   SIGPWR,    SIGSYS};
 
 void installOne(int sig, const struct sigaction& action) {
     struct sigaction old {};
@@ -210,9 +210,9 @@ void installHandlersOnce() {
         ending.sa_flags = SA_SIGINFO;
         sigemptyset(&ending.sa_mask);
         // Another ending signal during the restore waits until it is done.
-        for (const int sig : kEndingSignals)
+        for (const int sig : endingSignals)
             sigaddset(&ending.sa_mask, sig);
-        for (const int sig : kEndingSignals)
+        for (const int sig : endingSignals)
             installOne(sig, ending);
         for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
             installOne(sig, ending);
@@ -225,9 +225,9 @@ void installHandlersOnce() {
 
 int claim() {
     installHandlersOnce();
-    for (int i = 0; i < kSlots; ++i) {
-        int expected = kFree;
-        if (gSlots[i].state.compare_exchange_strong(expected, kClaimed)) {
+    for (int i = 0; i < restorerSlots; ++i) {
+        int expected = slotFree;
+        if (gSlots[i].state.compare_exchange_strong(expected, slotClaimed)) {
             gSlots[i].sequence.store(++gSequence);
             gSlots[i].active.store(0);
             return i;
@@ -256,7 +256,7 @@ ExitRestore ExitRestore::bytes(int fd, std::string_view atEnd, std::string_view 
     s.fd = fd;
     copyInto(s.atEnd[0], atEnd);
     copyInto(s.onResume[0], resumeBytes);
-    s.state.store(kArmed);
+    s.state.store(slotArmed);
     return ExitRestore{i};
 }
 
@@ -269,7 +269,7 @@ ExitRestore ExitRestore::modes(int fd, const termios& atEnd, const termios& resu
     s.fd = fd;
     s.endModes = atEnd;
     s.resumeModes = resumeModes;
-    s.state.store(kArmed);
+    s.state.store(slotArmed);
     return ExitRestore{i};
 }
 
@@ -282,7 +282,7 @@ ExitRestore ExitRestore::removeFile(const std::string& path) {
     Slot& s = gSlots[static_cast<std::size_t>(i)];
     s.kind = Kind::RemoveFile;
     std::memcpy(s.path.data(), path.c_str(), path.size() + 1);
-    s.state.store(kArmed);
+    s.state.store(slotArmed);
     return ExitRestore{i};
 }
 
@@ -300,8 +300,8 @@ void ExitRestore::release() {
     if (slot_ < 0)
         return;
     Slot& s = gSlots[static_cast<std::size_t>(slot_)];
-    int armed = kArmed;
-    s.state.compare_exchange_strong(armed, kFree);  // a handler may have run it already
+    int armed = slotArmed;
+    s.state.compare_exchange_strong(armed, slotFree);  // a handler may have run it already
     slot_ = -1;
 }
 

@@ -17,8 +17,8 @@ namespace {
 
 volatile sig_atomic_t gResized = 0;
 
-constexpr char kModesOff[] = "\x1b[?1002l\x1b[?1006l\x1b[0m\x1b[?25h";
-constexpr char kMouseOn[] = "\x1b[?1002h\x1b[?1006h";
+constexpr char modesOff[] = "\x1b[?1002l\x1b[?1006l\x1b[0m\x1b[?25h";
+constexpr char mouseOn[] = "\x1b[?1002h\x1b[?1006h";
 
 void onResize(int) {
     gResized = 1;
@@ -102,7 +102,7 @@ void Terminal::restore() {
         return;
     }
     bytesRestore_.release();
-    writeAll(outFd_, kModesOff);
+    writeAll(outFd_, modesOff);
     if (raw_) {
         modesRestore_.release();
         ::tcsetattr(inFd_, TCSAFLUSH, &saved_);
@@ -112,7 +112,7 @@ void Terminal::restore() {
 }
 
 void Terminal::setMouseReporting(bool on) {
-    writeAll(outFd_, on ? kMouseOn : "\x1b[?1002l\x1b[?1006l");
+    writeAll(outFd_, on ? mouseOn : "\x1b[?1002l\x1b[?1006l");
     mouse_ = on;
     bytesRestore_.setBytes(endBytes(), resumeBytes());
 }
@@ -123,11 +123,11 @@ void Terminal::setExitCursor(std::string_view moveBytes) {
 }
 
 std::string Terminal::endBytes() const {
-    return exitCursor_ + kModesOff;
+    return exitCursor_ + modesOff;
 }
 
 std::string Terminal::resumeBytes() const {
-    return mouse_ ? kMouseOn : "";
+    return mouse_ ? mouseOn : "";
 }
 
 TerminalSize Terminal::size() const {

@@ -12,7 +12,7 @@ namespace {
 
 // The glyph of every byte as the PC's character generator draws it. 0x00 is
 // drawn blank; the other control bytes have their own graphic glyphs.
-constexpr std::array<char32_t, 256> kGlyphs = {
+constexpr std::array<char32_t, 256> cp437Glyphs = {
     U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
     U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
     U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
@@ -49,7 +49,7 @@ constexpr std::array<char32_t, 256> kGlyphs = {
 
 // The nearest ASCII form of every glyph above, for terminals whose locale
 // is not UTF-8: the one table all ASCII output takes its characters from.
-constexpr std::string_view kAsciiForms =
+constexpr std::string_view asciiForms =
     " oo******oo*****"   // 00
     "><|!PS_|^v><L-^v"   // 10
     " !\"#$%&'()*+,-./"  // 20
@@ -66,7 +66,7 @@ constexpr std::string_view kAsciiForms =
     "+++++++++++#####"   // D0
     "aBGpSsutFTOd8fen"   // E0
     "=+><()/~o..vn2# ";  // F0
-static_assert(kAsciiForms.size() == 256);
+static_assert(asciiForms.size() == 256);
 
 struct Utf8Glyph {
     std::array<char, 4> bytes{};
@@ -93,7 +93,7 @@ const std::array<Utf8Glyph, 256>& utf8Glyphs() {
     static const std::array<Utf8Glyph, 256> table = [] {
         std::array<Utf8Glyph, 256> t{};
         for (std::size_t i = 0; i < t.size(); ++i)
-            t[i] = encodeUtf8(kGlyphs[i]);
+            t[i] = encodeUtf8(cp437Glyphs[i]);
         return t;
     }();
     return table;
@@ -104,8 +104,8 @@ const std::unordered_map<char32_t, std::uint8_t>& reverseGlyphs() {
         std::unordered_map<char32_t, std::uint8_t> t;
         // 0x00 shares the blank with 0x20: the blank belongs to 0x20, so the
         // loop starts at 1 and goes on in byte order.
-        for (std::size_t i = 1; i < kGlyphs.size(); ++i)
-            t.emplace(kGlyphs[i], static_cast<std::uint8_t>(i));
+        for (std::size_t i = 1; i < cp437Glyphs.size(); ++i)
+            t.emplace(cp437Glyphs[i], static_cast<std::uint8_t>(i));
         return t;
     }();
     return table;
@@ -139,7 +139,7 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint) {
 
 std::string_view cp437Glyph(std::uint8_t byte, TextEncoding encoding) {
     if (encoding == TextEncoding::Ascii)
-        return kAsciiForms.substr(byte, 1);
+        return asciiForms.substr(byte, 1);
     return cp437GlyphUtf8(byte);
 }
 

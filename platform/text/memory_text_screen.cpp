@@ -14,11 +14,11 @@ std::string trimRight(const std::string& text) {
 }  // namespace
 
 MemoryTextScreen::MemoryTextScreen(int rows)
-    : grid_(static_cast<std::size_t>(std::max(rows, 1)), std::string(kColumns, ' ')) {}
+    : grid_(static_cast<std::size_t>(std::max(rows, 1)), std::string(lineColumns, ' ')) {}
 
 void MemoryTextScreen::clear() {
     for (auto& line : grid_)
-        line.assign(kColumns, ' ');
+        line.assign(lineColumns, ' ');
     row_ = 1;
     col_ = 1;
     ++clearCount_;
@@ -26,13 +26,13 @@ void MemoryTextScreen::clear() {
 
 void MemoryTextScreen::moveCursor(int row, int col) {
     row_ = std::clamp(row, 1, rows());
-    col_ = std::clamp(col, 1, kColumns);
+    col_ = std::clamp(col, 1, lineColumns);
 }
 
 void MemoryTextScreen::write(std::string_view text) {
     transcript_.append(text);
     for (char c : text) {
-        if (col_ > kColumns)
+        if (col_ > lineColumns)
             nextRow();
         grid_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(col_ - 1)] = c;
         ++col_;
@@ -51,7 +51,7 @@ void MemoryTextScreen::nextRow() {
         return;
     }
     grid_.erase(grid_.begin());
-    grid_.emplace_back(kColumns, ' ');
+    grid_.emplace_back(lineColumns, ' ');
 }
 
 std::string MemoryTextScreen::rowText(int row) const {

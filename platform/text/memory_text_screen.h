@@ -13,7 +13,7 @@ namespace beacons {
 
 class MemoryTextScreen : public TextScreen {
   public:
-    static constexpr int kColumns = 80;
+    static constexpr int lineColumns = 80;
 
     explicit MemoryTextScreen(int rows = 25);
 
@@ -37,7 +37,7 @@ class MemoryTextScreen : public TextScreen {
     // All rows joined by "\n", trailing blanks and empty rows at the end removed.
     std::string screenText() const;
     int cursorRow() const { return row_; }
-    int cursorCol() const { return col_ > kColumns ? kColumns : col_; }
+    int cursorCol() const { return col_ > lineColumns ? lineColumns : col_; }
     bool cursorVisible() const { return cursorVisible_; }
     int beepCount() const { return beepCount_; }
     int clearCount() const { return clearCount_; }

@@ -18,7 +18,7 @@ namespace {
 using namespace viewtest;
 
 struct ViewRun {
-    ViewOutcome outcome;
+    ProgramOutcome outcome;
     std::string out;
 };
 
@@ -29,7 +29,7 @@ class BeaconviewProgram : public ::testing::Test {
         const Environment environment = Environment::fromMap(std::move(env));
         StringByteSink out;
         ViewPlatform platform{drives, environment, out, terminal};
-        ViewOutcome outcome = runBeaconview(args, platform);
+        ProgramOutcome outcome = runBeaconview(args, platform);
         return {outcome, out.bytes()};
     }
 
@@ -157,7 +157,7 @@ TEST_F(BeaconviewProgram, FailuresGiveOneLineAndTheirStatus) {
     const Environment environment = Environment::fromMap({});
     StringByteSink out;
     ViewPlatform platform{noDrive, environment, out, false};
-    const ViewOutcome notReady = runBeaconview({}, platform);
+    const ProgramOutcome notReady = runBeaconview({}, platform);
     EXPECT_EQ(notReady.exitStatus, 1);
     EXPECT_NE(notReady.errorLine.find("not ready"), std::string::npos);
 }

@@ -114,7 +114,7 @@ TEST(GridText, ControlBytesFromTheFileArriveAsGlyphs) {
         "\x9b"
         "2J\r\n";
     grid.cells[2][3]->noise = "\x1b[";
-    grid.bands_MHz[4] = "\x08\x7f";
+    grid.bands_mhz[4] = "\x08\x7f";
     for (Colour colour : {Colour::Plain, Colour::Sgr}) {
         const std::string text = withoutSgr(renderGridText(grid, "name\x1b[2J", colour));
         for (char c : text)

@@ -29,7 +29,7 @@ inline std::vector<history::SlotRecord> historyScan(std::int64_t scanId, int sca
             r.scanId = scanId;
             r.slotStart = {start + (b * 19 + k) * 10'000LL};
             r.reading = {r.slotStart.unix_ms + 9'650};
-            r.band_Hz = historyBands[b];
+            r.band_hz = historyBands[b];
             r.beacon = k + 1;
             r.callsign = historyCalls[k];
             r.location = k == 17 ? "Nowhere, \"far\"" : "Place " + std::to_string(k + 1);

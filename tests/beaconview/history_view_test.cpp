@@ -28,7 +28,7 @@ using namespace viewtest;
 constexpr std::int64_t now_ms = historyStart_ms + 3'600'000;  // 01:00 UTC
 
 struct ViewRun {
-    ViewOutcome outcome;
+    ProgramOutcome outcome;
     std::string out;
 };
 
@@ -44,7 +44,7 @@ class HistoryView : public ::testing::Test {
         ViewPlatform platform{drives, environment, out, terminal};
         platform.nowUtc_ms = now_ms;
         platform.terminalColumns = 80;
-        ViewOutcome outcome = runBeaconview(args, platform);
+        ProgramOutcome outcome = runBeaconview(args, platform);
         return {outcome, out.bytes()};
     }
 
@@ -167,7 +167,7 @@ TEST_F(HistoryView, HeatPictureCellsMatchTheRows) {
     // The picture's 480 columns over 2 h: 1-minute buckets from 23:00.
     std::map<std::tuple<std::int64_t, int, int>, int> want;
     for (const history::SlotRecord& row : rows())
-        want[{row.band_Hz, row.beacon,
+        want[{row.band_hz, row.beacon,
               static_cast<int>((row.slotStart.unix_ms - (historyStart_ms - 3'600'000)) / 60'000)}] =
             row.signal;
     static const std::regex cell(
@@ -288,7 +288,7 @@ TEST_F(HistoryView, CsvReadsBackAsTheRows) {
         EXPECT_EQ(history::parseUtcDate(f[1].substr(0, 19))->unix_ms,
                   w.slotStart.unix_ms / 1000 * 1000);
         EXPECT_EQ(f[2], history::formatIso(w.reading));
-        EXPECT_EQ(f[3], std::to_string(w.band_Hz));
+        EXPECT_EQ(f[3], std::to_string(w.band_hz));
         EXPECT_EQ(f[4], std::to_string(w.beacon));
         EXPECT_EQ(f[5], w.callsign);
         EXPECT_EQ(f[6], w.location);
@@ -332,7 +332,7 @@ TEST_F(HistoryView, JsonLinesReadBackAsTheRows) {
         const history::SlotRecord& w = want[i];
         EXPECT_EQ(jsonAt(line, "$.scan_id"), std::to_string(w.scanId)) << line;
         EXPECT_EQ(jsonAt(line, "$.slot_start_utc"), history::formatIso(w.slotStart));
-        EXPECT_EQ(jsonAt(line, "$.band_hz"), std::to_string(w.band_Hz));
+        EXPECT_EQ(jsonAt(line, "$.band_hz"), std::to_string(w.band_hz));
         EXPECT_EQ(jsonAt(line, "$.beacon"), std::to_string(w.beacon));
         EXPECT_EQ(jsonAt(line, "$.callsign"), w.callsign);
         EXPECT_EQ(jsonAt(line, "$.location"), w.location);

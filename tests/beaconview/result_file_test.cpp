@@ -60,7 +60,7 @@ TEST(ResultEntry, FieldsAreFoundFromTheMarkers) {
         ASSERT_TRUE(entry);
         EXPECT_EQ(entry->callsign, c.callsign);
         EXPECT_EQ(entry->location, c.location);
-        EXPECT_EQ(entry->frequency_MHz, c.frequency);
+        EXPECT_EQ(entry->frequency_mhz, c.frequency);
         EXPECT_EQ(entry->timeStamp, c.time);
         EXPECT_EQ(entry->signal, c.signal);
         EXPECT_EQ(entry->noise, c.noise);
@@ -88,7 +88,7 @@ TEST(ResultFile, ReadsEveryEntryOfTheScannersFile) {
         EXPECT_EQ(grid->firstTimeStamp, fixtureTime(0, 0));
         EXPECT_EQ(grid->lastTimeStamp, fixtureTime(4, 17));
         for (int b = 0; b < 5; ++b) {
-            EXPECT_EQ(grid->bands_MHz[b],
+            EXPECT_EQ(grid->bands_mhz[b],
                       frequencyField("FA000" + std::string(bandFrequencies[b]) + ";").substr(0, 6));
             for (int k = 0; k < 18; ++k) {
                 const std::optional<ResultEntry>& cell = grid->cells[b][k];
@@ -133,7 +133,7 @@ TEST(ResultFile, AShortFileShowsWhatItHas) {
     ASSERT_TRUE(grid) << grid.message();
     EXPECT_EQ(grid->entriesRead, 25u);
     EXPECT_FALSE(grid->cells[1][7]);
-    EXPECT_TRUE(grid->bands_MHz[2].empty());
+    EXPECT_TRUE(grid->bands_mhz[2].empty());
     EXPECT_EQ(grid->lastTimeStamp, fixtureTime(1, 6));
 }
 

@@ -10,22 +10,22 @@
 namespace beacons {
 namespace {
 
-enum class Set { reply, setting, description };
+enum class Set { Reply, Setting, Description };
 
 const NumberRules& rulesOf(Set set) {
     switch (set) {
-        case Set::reply:
+        case Set::Reply:
             return replyFigureRules;
-        case Set::setting:
+        case Set::Setting:
             return settingValueRules;
-        case Set::description:
+        case Set::Description:
             return descriptionNumberRules;
     }
     return replyFigureRules;
 }
 
 const char* nameOf(Set set) {
-    return set == Set::reply ? "reply" : set == Set::setting ? "setting" : "description";
+    return set == Set::Reply ? "reply" : set == Set::Setting ? "setting" : "description";
 }
 
 struct Row {
@@ -35,10 +35,10 @@ struct Row {
     NumberFault fault[3];
 };
 
-constexpr NumberFault ok = NumberFault::none;
-constexpr NumberFault empty = NumberFault::empty;
-constexpr NumberFault none = NumberFault::noNumber;
-constexpr NumberFault range = NumberFault::outOfRange;
+constexpr NumberFault ok = NumberFault::None;
+constexpr NumberFault empty = NumberFault::Empty;
+constexpr NumberFault none = NumberFault::NoNumber;
+constexpr NumberFault range = NumberFault::OutOfRange;
 
 // clang-format off
 const Row rows[] = {
@@ -77,7 +77,7 @@ const Row rows[] = {
 
 TEST(LeadingNumber, OneReaderThreeRuleSets) {
     for (const Row& row : rows) {
-        for (Set set : {Set::reply, Set::setting, Set::description}) {
+        for (Set set : {Set::Reply, Set::Setting, Set::Description}) {
             const auto i = static_cast<std::size_t>(set);
             const LeadingNumber read = readLeadingNumber(row.text, rulesOf(set));
             EXPECT_EQ(read.value, row.value[i]) << nameOf(set) << " '" << row.text << "'";

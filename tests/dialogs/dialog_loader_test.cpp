@@ -199,7 +199,7 @@ TEST_P(UnknownKeyword, StopsWithDiadataErrorAtTheCursor) {
     const std::string description = std::string("1,1,5,20,\"d\",1,30\rpush,1,1,\"A\"\r") +
                                     GetParam() + ",2,2,\"B\",2,5,6\rpush,3,3,\"C\"\r\"\"\r";
     const LoadResult result = load(description);
-    EXPECT_EQ(result.outcome, LoadOutcome::unknownKeyword);
+    EXPECT_EQ(result.outcome, LoadOutcome::UnknownKeyword);
     EXPECT_EQ(console_.output, "DIADATA-Error<eol><beep>");
     EXPECT_EQ(builder_.controls().size(), 1u);
 }
@@ -211,7 +211,7 @@ class DamagedDescription : public Loader, public ::testing::WithParamInterface<c
 
 TEST_P(DamagedDescription, IsAFatalErrorNotADialog) {
     const LoadResult result = load(GetParam());
-    EXPECT_EQ(result.outcome, LoadOutcome::damaged);
+    EXPECT_EQ(result.outcome, LoadOutcome::Damaged);
     EXPECT_FALSE(result.message.empty());
     EXPECT_TRUE(console_.output.empty());
 }

@@ -40,7 +40,7 @@ class EditorDescriptions : public ::testing::Test {
 };
 
 TEST_F(EditorDescriptions, OpeningMenu) {
-    const auto calls = load(EditorDialog::menu);
+    const auto calls = load(EditorDialog::Menu);
     EXPECT_EQ(frame(calls), (std::vector<int>{4, 6, 17, 70, 1}));
     EXPECT_EQ(calls[1].texts[0], "new parameters or run ?");
     const auto c = controls(calls);
@@ -52,7 +52,7 @@ TEST_F(EditorDescriptions, OpeningMenu) {
 }
 
 TEST_F(EditorDescriptions, BeaconListHasTwoFieldsPerBeaconThenOk) {
-    const auto calls = load(EditorDialog::beaconList);
+    const auto calls = load(EditorDialog::BeaconList);
     EXPECT_EQ(frame(calls), (std::vector<int>{2, 7, 22, 68, 1}));
     EXPECT_EQ(calls[1].texts[0], " callsign and location of beacons ");
     EXPECT_EQ(builder_.fieldWidthLimit, 30);
@@ -73,7 +73,7 @@ TEST_F(EditorDescriptions, BeaconListHasTwoFieldsPerBeaconThenOk) {
 }
 
 TEST_F(EditorDescriptions, FrequenciesHaveOneFieldPerBand) {
-    const auto calls = load(EditorDialog::frequencies);
+    const auto calls = load(EditorDialog::Frequencies);
     EXPECT_EQ(frame(calls), (std::vector<int>{2, 7, 15, 68, 1}));
     EXPECT_EQ(calls[1].texts[0], "frequencies of the beacons");
     const auto c = controls(calls);
@@ -88,7 +88,7 @@ TEST_F(EditorDescriptions, FrequenciesHaveOneFieldPerBand) {
 }
 
 TEST_F(EditorDescriptions, TransceiverSettingsHaveFiveGroupsThenOk) {
-    const auto calls = load(EditorDialog::transceiverSettings);
+    const auto calls = load(EditorDialog::TransceiverSettings);
     EXPECT_EQ(frame(calls), (std::vector<int>{2, 7, 18, 68, 1}));
     const auto c = controls(calls);
     ASSERT_EQ(c.size(), 6u);
@@ -118,7 +118,7 @@ TEST_F(EditorDescriptions, TransceiverSettingsHaveFiveGroupsThenOk) {
 }
 
 TEST_F(EditorDescriptions, SaveOrScanHasTwoButtons) {
-    const auto calls = load(EditorDialog::saveOrScan);
+    const auto calls = load(EditorDialog::SaveOrScan);
     EXPECT_EQ(frame(calls), (std::vector<int>{5, 6, 17, 70, 1}));
     EXPECT_EQ(calls[1].texts[0], "SAVE PARAMETERS AND RUN SCAN");
     const auto c = controls(calls);
@@ -134,9 +134,9 @@ TEST_F(EditorDescriptions, BlockHasFiveLabelsAndEndsWithTheMarker) {
     EXPECT_EQ(block_.bytes().back(), descriptionEnd);
     EXPECT_EQ(block_.bytes().find('\n'), std::string_view::npos);
     // Loading them in any order, twice, gives the same controls.
-    const auto first = load(EditorDialog::saveOrScan);
-    load(EditorDialog::menu);
-    const auto again = load(EditorDialog::saveOrScan);
+    const auto first = load(EditorDialog::SaveOrScan);
+    load(EditorDialog::Menu);
+    const auto again = load(EditorDialog::SaveOrScan);
     EXPECT_EQ(controls(first).size(), controls(again).size());
 }
 

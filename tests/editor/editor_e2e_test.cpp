@@ -147,8 +147,8 @@ TEST_F(EditorEndToEnd, EscAtEachDialogSavesTheValuesPadded) {
 
 TEST_F(EditorEndToEnd, EscInTheMenuStartsTheScanner) {
     ParameterSet p = sampleParameters();
-    p.setting(Setting::serialPort) = "3";  // simulation
-    p.setting(Setting::clockSync) = "0";   // no clock setting
+    p.setting(Setting::SerialPort) = "3";  // simulation
+    p.setting(Setting::ClockSync) = "0";   // no clock setting
     writeParameters(p);
     const std::string before = saved();
     auto s = start();
@@ -162,8 +162,8 @@ TEST_F(EditorEndToEnd, EscInTheMenuStartsTheScanner) {
 
 TEST_F(EditorEndToEnd, SaveAndScanStartsTheScannerOnTheSavedFile) {
     ParameterSet p = sampleParameters();
-    p.setting(Setting::serialPort) = "3";
-    p.setting(Setting::clockSync) = "0";
+    p.setting(Setting::SerialPort) = "3";
+    p.setting(Setting::ClockSync) = "0";
     writeParameters(p);
     auto s = start();
     ASSERT_TRUE(s);

@@ -74,9 +74,9 @@ inline ParameterSet editedSampleParameters() {
     p.callsign[0] = "DL0AB ";
     p.location[0] = "Bonn, DE      ";
     p.frequency[0] = "14100500";
-    p.setting(Setting::serialPort) = "2";
-    p.setting(Setting::filterWidth) = "600";
-    p.setting(Setting::outputChoice) = "7";
+    p.setting(Setting::SerialPort) = "2";
+    p.setting(Setting::FilterWidth) = "600";
+    p.setting(Setting::OutputChoice) = "7";
     return p;
 }
 

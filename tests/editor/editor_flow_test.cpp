@@ -33,7 +33,7 @@ class EditorFlow : public ::testing::Test {
         writeBytes(temp_.c() / "BEACON.PAR", formatParameterBytes(p));
     }
     std::string savedBytes() const { return readBytes(temp_.c() / "BEACON.PAR"); }
-    EditorResult run() { return runEditor(toolkit_, commands_, drives_, temp_.root() / "data"); }
+    ProgramOutcome run() { return runEditor(toolkit_, commands_, drives_, temp_.root() / "data"); }
     // Leaves the three editing dialogs with Esc at once.
     void escapeEditingDialogs() { toolkit_.pushKeys({keys::esc, keys::esc, keys::esc}); }
 
@@ -56,7 +56,7 @@ TEST_F(EditorFlow, MenuStartsTheScannerOnEscAndOnStartOfScan) {
         for (KeyCode k : script)
             toolkit.pushKey(k);
         const std::string before = savedBytes();
-        const EditorResult result = runEditor(toolkit, commands, drives_, temp_.root() / "data");
+        const ProgramOutcome result = runEditor(toolkit, commands, drives_, temp_.root() / "data");
         EXPECT_EQ(result.exitStatus, 0) << result.errorLine;
         EXPECT_EQ(commands.lines, std::vector<std::string>{scanLine});
         EXPECT_EQ(savedBytes(), before);
@@ -73,7 +73,7 @@ TEST_F(EditorFlow, ModifyPathLeftWithEscEverywhereSavesThePaddedFile) {
     toolkit_.pushKey(keys::enter);  // check/modify parameters
     escapeEditingDialogs();
     toolkit_.pushKey(keys::esc);  // save-or-scan: Esc is "SAVE ONLY"
-    const EditorResult result = run();
+    const ProgramOutcome result = run();
     ASSERT_EQ(result.exitStatus, 0) << result.errorLine;
     EXPECT_TRUE(commands_.lines.empty());
     ParameterSet expected = p;
@@ -103,7 +103,7 @@ TEST_F(EditorFlow, ModifyPathStoresEveryEditAndStartsTheScanner) {
     // SAVE AND SCAN.
     toolkit_.pushKeys({keys::tab, keys::enter});
 
-    const EditorResult result = run();
+    const ProgramOutcome result = run();
     ASSERT_EQ(result.exitStatus, 0) << result.errorLine;
     EXPECT_EQ(commands_.lines, std::vector<std::string>{scanLine});
     EXPECT_EQ(savedBytes(), formatParameterBytes(editedSampleParameters()));
@@ -116,7 +116,7 @@ TEST_F(EditorFlow, EnterInTheLastFieldDoesNotEndTheBeaconList) {
     // Now on " OK ", where the toolkit waits: Enter leaves.
     toolkit_.pushKey(keys::enter);
     escapeEditingDialogs();  // frequencies, settings, and Esc for save-or-scan
-    const EditorResult result = run();
+    const ProgramOutcome result = run();
     ASSERT_EQ(result.exitStatus, 0) << result.errorLine;
     EXPECT_TRUE(commands_.lines.empty());
     EXPECT_EQ(savedBytes(), formatParameterBytes(sampleParameters()));
@@ -134,9 +134,9 @@ TEST_F(EditorFlow, SettingsOutsideTheirItemsAreWrittenBackUnchanged) {
     for (const Case c :
          {Case{"4", "3", "7", "4"}, Case{"-1", "0x", "4", "-1"}, Case{"x", "-2", "0", "1"}}) {
         ParameterSet p = sampleParameters();
-        p.setting(Setting::serialPort) = c.port;
-        p.setting(Setting::antenna) = c.antenna;
-        p.setting(Setting::clockSync) = c.clock;
+        p.setting(Setting::SerialPort) = c.port;
+        p.setting(Setting::Antenna) = c.antenna;
+        p.setting(Setting::ClockSync) = c.clock;
         saveParameters(p);
         TestToolkit toolkit;
         RecordingCommands commands;
@@ -144,16 +144,16 @@ TEST_F(EditorFlow, SettingsOutsideTheirItemsAreWrittenBackUnchanged) {
         for (int group = 0; group < 5; ++group)
             toolkit.pushKey(keys::enter);
         toolkit.pushKeys({keys::enter, keys::esc});  // OK, then SAVE ONLY
-        const EditorResult result = runEditor(toolkit, commands, drives_, temp_.root() / "data");
+        const ProgramOutcome result = runEditor(toolkit, commands, drives_, temp_.root() / "data");
         ASSERT_EQ(result.exitStatus, 0) << result.errorLine;
         ParameterSet expected = p;
-        expected.setting(Setting::serialPort) = c.portSaved;
+        expected.setting(Setting::SerialPort) = c.portSaved;
         // An antenna of "0x" reads as 0: entered, it becomes No.1.
         if (std::string(c.antenna) == "0x")
-            expected.setting(Setting::antenna) = "1";
+            expected.setting(Setting::Antenna) = "1";
         // Clock 0 is shown as DCF77-Time; the pass made it 1.
         if (std::string(c.clock) == "0")
-            expected.setting(Setting::clockSync) = "1";
+            expected.setting(Setting::ClockSync) = "1";
         EXPECT_EQ(savedBytes(), formatParameterBytes(expected)) << c.port << " " << c.clock;
     }
 }
@@ -168,7 +168,7 @@ TEST_F(EditorFlow, FrequencyFieldsRefuseTypedNonDigits) {
     toolkit_.pushText("14.1 MHz00");
     toolkit_.pushKeys({keys::enter, keys::esc});
     toolkit_.pushKeys({keys::esc, keys::esc});  // settings, SAVE ONLY
-    const EditorResult result = run();
+    const ProgramOutcome result = run();
     ASSERT_EQ(result.exitStatus, 0) << result.errorLine;
     ParameterSet expected = p;
     expected.frequency[0] = "14100";
@@ -184,14 +184,14 @@ TEST_F(EditorFlow, MissingFileIsCopiedFromAAndTheEditorStartsOver) {
             std::filesystem::copy_file(temp_.a() / "BEACON.PAR", temp_.c() / "BEACON.PAR");
     };
     toolkit_.pushKey(keys::esc);
-    const EditorResult result = run();
+    const ProgramOutcome result = run();
     EXPECT_EQ(result.exitStatus, 0) << result.errorLine;
     EXPECT_EQ(commands_.lines, (std::vector<std::string>{copyLine, scanLine}));
 }
 
 TEST_F(EditorFlow, GivesUpAfterThreeCopiesThatBringNoFile) {
     std::filesystem::remove(temp_.c() / "BEACON.PAR");
-    const EditorResult result = run();
+    const ProgramOutcome result = run();
     EXPECT_NE(result.exitStatus, 0);
     EXPECT_EQ(commands_.lines, std::vector<std::string>(parameterCopyAttempts, copyLine));
     EXPECT_NE(result.errorLine.find("C:\\BEACON.PAR"), std::string::npos);
@@ -217,7 +217,7 @@ TEST_P(GivingUp, NamesTheCause) {
     std::filesystem::remove(temp_.c() / "BEACON.PAR");
     writeBytes(temp_.a() / "BEACON.PAR", formatParameterBytes(sampleParameters()));
     GetParam().arrange(temp_);
-    const EditorResult result = run();
+    const ProgramOutcome result = run();
     EXPECT_NE(result.exitStatus, 0);
     EXPECT_EQ(commands_.lines, std::vector<std::string>(parameterCopyAttempts, copyLine));
     EXPECT_NE(result.errorLine.find(GetParam().cause), std::string::npos) << result.errorLine;
@@ -258,7 +258,7 @@ TEST_F(EditorFlow, GivingUpOnAReadOnlyDriveCSaysSo) {
     const testing::ReadOnlyDirectory readOnly(temp_.c());
     if (!readOnly.failure().empty())
         GTEST_SKIP() << "C: cannot be made read-only here: " << readOnly.failure();
-    const EditorResult result = run();
+    const ProgramOutcome result = run();
     EXPECT_NE(result.exitStatus, 0);
     EXPECT_NE(result.errorLine.find("drive C: cannot be written"), std::string::npos)
         << result.errorLine;
@@ -269,7 +269,7 @@ TEST_F(EditorFlow, GivingUpOnAReadOnlyDriveCSaysSo) {
 TEST_F(EditorFlow, ShortFileEndsWithOneLineAndNoCopy) {
     const std::string bytes = formatParameterBytes(sampleParameters());
     writeBytes(temp_.c() / "BEACON.PAR", bytes.substr(0, bytes.size() - 5));
-    const EditorResult result = run();
+    const ProgramOutcome result = run();
     EXPECT_NE(result.exitStatus, 0);
     EXPECT_FALSE(result.errorLine.empty());
     EXPECT_TRUE(commands_.lines.empty());
@@ -278,7 +278,7 @@ TEST_F(EditorFlow, ShortFileEndsWithOneLineAndNoCopy) {
 TEST_F(EditorFlow, CommandProcessorFailureEndsWithItsLine) {
     commands_.result = Status::failure("no process could be made");
     toolkit_.pushKey(keys::esc);
-    const EditorResult result = run();
+    const ProgramOutcome result = run();
     EXPECT_NE(result.exitStatus, 0);
     EXPECT_EQ(result.errorLine, "no process could be made");
 }

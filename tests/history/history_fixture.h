@@ -13,14 +13,14 @@
 namespace beacons::historytest {
 
 inline constexpr std::int64_t fixtureStart_ms = 1798088167123;  // 2026-12-24T04:56:07.123Z
-inline constexpr std::int64_t bandsHz[] = {14100000, 18110000, 21150000, 24930000, 28200000};
+inline constexpr std::int64_t bands_hz[] = {14100000, 18110000, 21150000, 24930000, 28200000};
 
 inline history::SlotRecord fixtureSlot(std::int64_t scanId, int i) {
     history::SlotRecord slot;
     slot.scanId = scanId;
     slot.slotStart = {fixtureStart_ms + i * 10'000LL};
     slot.reading = {slot.slotStart.unix_ms + 9'700 + i % 100};
-    slot.band_Hz = bandsHz[(i / 18) % 5];
+    slot.band_hz = bands_hz[(i / 18) % 5];
     slot.beacon = i % 18 + 1;
     slot.callsign = "K" + std::to_string(slot.beacon) + "AB";
     slot.location = "Place " + std::to_string(i);

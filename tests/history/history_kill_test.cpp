@@ -78,7 +78,7 @@ TEST(HistoryKill, KilledWritersLeaveWholeRowsOnly) {
         Status walk = (*reader)->forEachSlot({}, [&](const SlotRecord& r) {
             const SlotRecord want = fixtureSlot(1, row);
             if (r.slotStart != want.slotStart || r.reading != want.reading ||
-                r.band_Hz != want.band_Hz || r.beacon != want.beacon ||
+                r.band_hz != want.band_hz || r.beacon != want.beacon ||
                 r.callsign != want.callsign || r.location != want.location ||
                 r.signal != want.signal || r.noise != want.noise || r.link != want.link ||
                 r.clock.has_value() != want.clock.has_value())

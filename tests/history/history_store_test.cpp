@@ -22,7 +22,7 @@ void expectSameSlot(const SlotRecord& got, const SlotRecord& want) {
     EXPECT_EQ(got.scanId, want.scanId);
     EXPECT_EQ(got.slotStart, want.slotStart);
     EXPECT_EQ(got.reading, want.reading);
-    EXPECT_EQ(got.band_Hz, want.band_Hz);
+    EXPECT_EQ(got.band_hz, want.band_hz);
     EXPECT_EQ(got.beacon, want.beacon);
     EXPECT_EQ(got.callsign, want.callsign);
     EXPECT_EQ(got.location, want.location);
@@ -174,7 +174,7 @@ TEST_F(HistoryQueries, FiltersByTimeBandAndCallsign) {
     SlotFilter filter;
     filter.since = UtcTime{fixtureStart_ms + 20 * 10'000};
     filter.until = UtcTime{fixtureStart_ms + 100 * 10'000};
-    filter.band_Hz = 18000000;  // 18.110 MHz: rows 18..35 and 108..125
+    filter.band_hz = 18000000;  // 18.110 MHz: rows 18..35 and 108..125
     std::vector<SlotRecord> rows = allSlots(*reader_, filter);
     ASSERT_EQ(rows.size(), 16u);  // 20..35
     EXPECT_EQ(rows.front().beacon, 3);
@@ -205,8 +205,8 @@ TEST_F(HistoryQueries, HeatTakesTheStrongestOfEachBucket) {
     for (const HeatCell& c : heat.value()) {
         const int i =
             static_cast<int>(c.bucket) * 90 +
-            static_cast<int>(std::find(std::begin(bandsHz), std::end(bandsHz), c.band_Hz) -
-                             std::begin(bandsHz)) *
+            static_cast<int>(std::find(std::begin(bands_hz), std::end(bands_hz), c.band_hz) -
+                             std::begin(bands_hz)) *
                 18 +
             c.beacon - 1;
         EXPECT_EQ(c.maxSignal, fixtureSlot(1, i).signal);
@@ -225,7 +225,7 @@ TEST_F(HistoryQueries, SeriesAveragesAndLatestRowsPerBeacon) {
     Result<std::vector<SeriesPoint>> series = reader_->series(filter, {fixtureStart_ms}, 1'800'000);
     ASSERT_TRUE(series.ok()) << series.message();
     ASSERT_EQ(series.value().size(), 5u);  // one bucket per band; rows i and i+90
-    EXPECT_EQ(series.value()[0].band_Hz, 14100000);
+    EXPECT_EQ(series.value()[0].band_hz, 14100000);
     EXPECT_DOUBLE_EQ(series.value()[0].signal, (0 + 90 % 32) / 2.0);
     // Row 0 has no noise (0 % 7 == 0): the mean is of row 90's alone.
     ASSERT_TRUE(series.value()[0].noise.has_value());
@@ -255,7 +255,7 @@ TEST(HistorySums, AgreeWithTheRows) {
             r.slotStart.unix_ms = fixtureStart_ms + i * 240'000LL;
             r.beacon = i % 3 + 1;
             r.callsign = "K" + std::to_string(r.beacon) + "AB";
-            r.band_Hz = bandsHz[i / 3 % 3];
+            r.band_hz = bands_hz[i / 3 % 3];
             rows.push_back(r);
         }
         ASSERT_TRUE((*store)->recordSlots(std::span(rows).first(700)).ok());
@@ -267,7 +267,7 @@ TEST(HistorySums, AgreeWithTheRows) {
     const std::int64_t day = 86'400'000, hour = 3'600'000;
     const UtcTime dayStart{fixtureStart_ms - fixtureStart_ms % day};
     SlotFilter banded;
-    banded.band_Hz = 21150000;
+    banded.band_hz = 21150000;
     SlotFilter windowed;
     windowed.since = UtcTime{dayStart.unix_ms + day};
     windowed.until = UtcTime{dayStart.unix_ms + 4 * day};
@@ -294,10 +294,10 @@ TEST(HistorySums, AgreeWithTheRows) {
         std::map<std::pair<std::int64_t, std::int64_t>, std::array<double, 4>> sums;
         Status walk = (*reader)->forEachSlot(c.filter, [&](const SlotRecord& r) {
             const std::int64_t b = (r.slotStart.unix_ms - dayStart.unix_ms) / c.bucket_ms;
-            auto [it, fresh] = maxima.try_emplace({r.band_Hz, r.beacon, b}, r.signal);
+            auto [it, fresh] = maxima.try_emplace({r.band_hz, r.beacon, b}, r.signal);
             if (!fresh)
                 it->second = std::max(it->second, r.signal);
-            std::array<double, 4>& sum = sums[{r.band_Hz, b}];
+            std::array<double, 4>& sum = sums[{r.band_hz, b}];
             sum[0] += r.signal;
             sum[1] += 1;
             sum[2] += r.noise.value_or(0);
@@ -308,10 +308,10 @@ TEST(HistorySums, AgreeWithTheRows) {
         ASSERT_FALSE(maxima.empty()) << c.what;
         ASSERT_EQ(summed.value().size(), maxima.size()) << c.what;
         for (const HeatCell& cell : summed.value())
-            EXPECT_EQ(cell.maxSignal, (maxima[{cell.band_Hz, cell.beacon, cell.bucket}])) << c.what;
+            EXPECT_EQ(cell.maxSignal, (maxima[{cell.band_hz, cell.beacon, cell.bucket}])) << c.what;
         ASSERT_EQ(series.value().size(), sums.size()) << c.what;
         for (const SeriesPoint& p : series.value()) {
-            const std::array<double, 4>& sum = sums[{p.band_Hz, p.bucket}];
+            const std::array<double, 4>& sum = sums[{p.band_hz, p.bucket}];
             EXPECT_NEAR(p.signal, sum[0] / sum[1], 1e-9) << c.what;
             ASSERT_EQ(p.noise.has_value(), sum[3] > 0) << c.what;
             if (p.noise) {

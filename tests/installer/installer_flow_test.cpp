@@ -34,7 +34,7 @@ TEST_P(InstallerPath, CopiesWithThePathAsTheFieldLeftIt) {
     for (KeyCode k : c.keysAfter)
         toolkit.pushKey(k);
     RecordingCommands commands;
-    const InstallerResult result = runInstaller(toolkit, commands);
+    const ProgramOutcome result = runInstaller(toolkit, commands);
     EXPECT_EQ(result.exitStatus, 0) << result.errorLine;
     EXPECT_EQ(commands.lines, (std::vector<std::string>{"copy A:\\BEACON.PAR C:\\",
                                                         "copy A:\\RIGSET.EXE " + c.targetPath,

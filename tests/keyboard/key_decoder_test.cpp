@@ -10,11 +10,11 @@ namespace beacons {
 namespace {
 
 // The US keyboard's codes of the letters the sequences type.
-constexpr KeyCode kA = keyCode(0x1E, 'a');
-constexpr KeyCode kB = keyCode(0x30, 'b');
-constexpr KeyCode kQ = keyCode(0x10, 'q');
-constexpr KeyCode kX = keyCode(0x2D, 'x');
-constexpr KeyCode kZ = keyCode(0x2C, 'z');
+constexpr KeyCode keyA = keyCode(0x1E, 'a');
+constexpr KeyCode keyB = keyCode(0x30, 'b');
+constexpr KeyCode keyQ = keyCode(0x10, 'q');
+constexpr KeyCode keyX = keyCode(0x2D, 'x');
+constexpr KeyCode keyZ = keyCode(0x2C, 'z');
 
 // A key as the cursor block reports it: 0xE0 in the low byte.
 constexpr KeyCode fromCursorBlock(KeyCode key) {
@@ -70,7 +70,7 @@ TEST_P(SingleKey, DecodesToItsPcCode) {
     EXPECT_EQ(events[0].key, c.expected) << c.name << std::hex << " got 0x" << events[0].key;
 }
 
-const KeyCase kKeyCases[] = {
+const KeyCase keyCases[] = {
     {"lowercase a", "a", keyCode(0x1E, 'a')},
     {"uppercase Z", "Z", keyCode(0x2C, 'Z')},
     {"digit 1", "1", keyCode(0x02, '1')},
@@ -142,7 +142,7 @@ const KeyCase kKeyCases[] = {
     {"UTF-8 box double corner", "\xe2\x95\x94", keyCode(0, 0xC9)},
 };
 
-INSTANTIATE_TEST_SUITE_P(Keys, SingleKey, ::testing::ValuesIn(kKeyCases), caseName<KeyCase>);
+INSTANTIATE_TEST_SUITE_P(Keys, SingleKey, ::testing::ValuesIn(keyCases), caseName<KeyCase>);
 
 struct SequenceCase {
     const char* name;
@@ -162,30 +162,30 @@ TEST_P(KeySequence, DecodesInOrderAndDropsJunk) {
     EXPECT_EQ(got, c.expected) << c.name;
 }
 
-const SequenceCase kSequenceCases[] = {
-    {"typed word", "ab", {kA, kB}},
+const SequenceCase sequenceCases[] = {
+    {"typed word", "ab", {keyA, keyB}},
     {"Esc then arrow", "\x1b\x1b[A", {keys::esc, keys::up}},
     {"two Esc", "\x1b\x1b", {keys::esc, keys::esc}},
     {"Esc before Enter is Alt-Enter", "\x1b\r", {keys::altEnter}},
-    {"unknown CSI final dropped", "\x1b[99zq", {kQ}},
-    {"unknown tilde number dropped", "\x1b[99~q", {kQ}},
-    {"focus report dropped", "\x1b[Ia", {kA}},
-    {"cursor report dropped", "\x1b[?1;2ca", {kA}},
+    {"unknown CSI final dropped", "\x1b[99zq", {keyQ}},
+    {"unknown tilde number dropped", "\x1b[99~q", {keyQ}},
+    {"focus report dropped", "\x1b[Ia", {keyA}},
+    {"cursor report dropped", "\x1b[?1;2ca", {keyA}},
     {"CSI broken by a control byte", "\x1b[1\r", {keys::enter}},
-    {"overlong CSI dropped whole", "\x1b[" + std::string(40, '1') + "~x", {kX}},
-    {"stray continuation byte", "\x80z", {kZ}},
-    {"invalid UTF-8 lead", "\xffz", {kZ}},
-    {"truncated UTF-8 at the end", "a\xc3", {kA}},
-    {"UTF-8 broken by ASCII", "\xe2\x82z", {kZ}},
-    {"surrogate code point dropped", "\xed\xa0\x80z", {kZ}},
-    {"overlong encoding dropped", "\xe0\x80\xafz", {kZ}},
+    {"overlong CSI dropped whole", "\x1b[" + std::string(40, '1') + "~x", {keyX}},
+    {"stray continuation byte", "\x80z", {keyZ}},
+    {"invalid UTF-8 lead", "\xffz", {keyZ}},
+    {"truncated UTF-8 at the end", "a\xc3", {keyA}},
+    {"UTF-8 broken by ASCII", "\xe2\x82z", {keyZ}},
+    {"surrogate code point dropped", "\xed\xa0\x80z", {keyZ}},
+    {"overlong encoding dropped", "\xe0\x80\xafz", {keyZ}},
     {"euro sign refused", "\xe2\x82\xac", {keys::none}},
     {"emoji refused", "\xf0\x9f\x98\x80", {keys::none}},
     {"unfinished SS3 at the end", "\x1bO", {keyCode(0x18, 0)}},
     {"unfinished CSI at the end", "\x1b[1;", {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Sequences, KeySequence, ::testing::ValuesIn(kSequenceCases),
+INSTANTIATE_TEST_SUITE_P(Sequences, KeySequence, ::testing::ValuesIn(sequenceCases),
                          caseName<SequenceCase>);
 
 struct MouseCase {
@@ -210,7 +210,7 @@ TEST_P(MouseReport, DecodesPositionAndAction) {
     EXPECT_EQ(events[0].mouse.col, c.col) << c.name;
 }
 
-const MouseCase kMouseCases[] = {
+const MouseCase mouseCases[] = {
     {"SGR left press", "\x1b[<0;12;3M", MouseAction::Press, MouseButton::Left, 3, 12},
     {"SGR left release", "\x1b[<0;12;3m", MouseAction::Release, MouseButton::Left, 3, 12},
     {"SGR right press", "\x1b[<2;80;25M", MouseAction::Press, MouseButton::Right, 25, 80},
@@ -220,7 +220,7 @@ const MouseCase kMouseCases[] = {
     {"legacy press", "\x1b[M !&", MouseAction::Press, MouseButton::Left, 6, 1},
 };
 
-INSTANTIATE_TEST_SUITE_P(Mouse, MouseReport, ::testing::ValuesIn(kMouseCases), caseName<MouseCase>);
+INSTANTIATE_TEST_SUITE_P(Mouse, MouseReport, ::testing::ValuesIn(mouseCases), caseName<MouseCase>);
 
 struct IgnoredCase {
     const char* name;
@@ -233,13 +233,13 @@ TEST_P(IgnoredMouse, GivesNoEvent) {
     EXPECT_TRUE(decodeAll(GetParam().bytes).empty()) << GetParam().name;
 }
 
-const IgnoredCase kIgnoredCases[] = {
+const IgnoredCase ignoredCases[] = {
     {"wheel up", "\x1b[<64;10;10M"},         {"motion without a button", "\x1b[<35;10;10M"},
     {"column 0", "\x1b[<0;0;10M"},           {"two parameters only", "\x1b[<0;10M"},
     {"five parameters", "\x1b[<0;1;2;3;4M"}, {"huge coordinate", "\x1b[<0;99999999999;5M"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Mouse, IgnoredMouse, ::testing::ValuesIn(kIgnoredCases),
+INSTANTIATE_TEST_SUITE_P(Mouse, IgnoredMouse, ::testing::ValuesIn(ignoredCases),
                          caseName<IgnoredCase>);
 
 struct PartialCase {
@@ -257,13 +257,13 @@ TEST_P(PartialInput, AsksForMoreBytes) {
     EXPECT_EQ(r.consumed, 0u) << GetParam().name;
 }
 
-const PartialCase kPartialCases[] = {
+const PartialCase partialCases[] = {
     {"lone ESC", "\x1b"},       {"ESC [", "\x1b["},          {"ESC [ 1 ;", "\x1b[1;"},
     {"ESC O", "\x1bO"},         {"SGR mouse", "\x1b[<0;12"}, {"legacy mouse", "\x1b[M !"},
     {"UTF-8 lead", "\xe2\x95"}, {"ESC ESC", "\x1b\x1b"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Partial, PartialInput, ::testing::ValuesIn(kPartialCases),
+INSTANTIATE_TEST_SUITE_P(Partial, PartialInput, ::testing::ValuesIn(partialCases),
                          caseName<PartialCase>);
 
 // A sequence that never ends is given up after a bounded read; what follows
@@ -307,7 +307,7 @@ TEST(KeyNormalisation, CursorBlockAndKeypadEnter) {
         {fromCursorBlock(keys::ctrlLeft), keys::ctrlLeft},
         {fromCursorBlock(keys::ctrlPageUp), keys::ctrlPageUp},
         {keys::esc, keys::esc},
-        {kA, kA},
+        {keyA, keyA},
         {keyCode(0, 0xE0), keyCode(0, 0xE0)},  // the character alpha stays
     };
     for (const auto& c : cases) {

@@ -35,11 +35,11 @@ TEST_F(DefaultParameterFile, HoldsTheBeaconScheduleInSlotOrder) {
 
 TEST_F(DefaultParameterFile, StartsInSimulationWithScreenAndFileAndNoClockStep) {
     const ParameterSet& p = parse.params;
-    EXPECT_EQ(p.setting(Setting::serialPort), "3");
-    EXPECT_EQ(p.setting(Setting::filterWidth), "200");
-    EXPECT_EQ(p.setting(Setting::outputChoice), "5");
+    EXPECT_EQ(p.setting(Setting::SerialPort), "3");
+    EXPECT_EQ(p.setting(Setting::FilterWidth), "200");
+    EXPECT_EQ(p.setting(Setting::OutputChoice), "5");
     // Not "0": the settings dialog would turn that into "1" (DCF77-Time).
-    EXPECT_EQ(p.setting(Setting::clockSync), "4");
+    EXPECT_EQ(p.setting(Setting::ClockSync), "4");
     EXPECT_EQ(p.settings[9], "0");
 }
 

@@ -41,9 +41,9 @@ TEST(Settings, OutputsAreTheBoxesOfTheExactSum) {
 
 TEST(Settings, ClockMethodByExactText) {
     const std::pair<const char*, ClockMethod> cases[] = {
-        {"1", ClockMethod::dcf77}, {"2", ClockMethod::ownMethod}, {"3", ClockMethod::byHand},
-        {"4", ClockMethod::none},  {"0", ClockMethod::none},      {"", ClockMethod::none},
-        {" 1", ClockMethod::none}, {"2 ", ClockMethod::none},
+        {"1", ClockMethod::Dcf77}, {"2", ClockMethod::OwnMethod}, {"3", ClockMethod::ByHand},
+        {"4", ClockMethod::None},  {"0", ClockMethod::None},      {"", ClockMethod::None},
+        {" 1", ClockMethod::None}, {"2 ", ClockMethod::None},
     };
     for (const auto& [text, method] : cases)
         EXPECT_EQ(decodeClockMethod(text), method) << '"' << text << '"';
@@ -83,7 +83,7 @@ TEST(Settings, TheWholeSetDecodesAtOnce) {
     EXPECT_EQ(d.antenna, "2");
     EXPECT_EQ(d.filterTens, "20");
     EXPECT_EQ(d.outputs, (OutputDestinations{true, true}));
-    EXPECT_EQ(d.clock, ClockMethod::byHand);
+    EXPECT_EQ(d.clock, ClockMethod::ByHand);
 }
 
 }  // namespace

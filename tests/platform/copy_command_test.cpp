@@ -22,8 +22,8 @@ using testing::readBytes;
 using testing::TempDir;
 using testing::writeFile;
 
-constexpr const char* kOne = "        1 file(s) copied\n";
-constexpr const char* kNone = "        0 file(s) copied\n";
+constexpr const char* oneCopiedLine = "        1 file(s) copied\n";
+constexpr const char* noneCopiedLine = "        0 file(s) copied\n";
 
 struct CopyCase {
     const char* name;
@@ -77,82 +77,94 @@ TEST_P(CopyCommand, CopiesAsDosDoes) {
     EXPECT_TRUE(runner_.calls.empty()) << "COPY started a program";
 }
 
-const std::string kFloppy = "floppy";
-const std::string kProgram = "#!/bin/sh\n";
+const std::string floppyName = "floppy";
+const std::string programText = "#!/bin/sh\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CopyCommand,
     ::testing::Values(
-        CopyCase{"IntoDriveRoot", "COPY A:\\BEACON.PAR C:\\", kOne, {{"BEACON.PAR", kFloppy}}},
-        CopyCase{"IntoDriveLetter", "copy a:\\beacon.par c:", kOne, {{"BEACON.PAR", kFloppy}}},
+        CopyCase{"IntoDriveRoot",
+                 "COPY A:\\BEACON.PAR C:\\",
+                 oneCopiedLine,
+                 {{"BEACON.PAR", floppyName}}},
+        CopyCase{"IntoDriveLetter",
+                 "copy a:\\beacon.par c:",
+                 oneCopiedLine,
+                 {{"BEACON.PAR", floppyName}}},
         CopyCase{"IntoDirectory",
                  "copy A:\\BEACON.PAR C:\\PROGS",
-                 kOne,
-                 {{"Progs/BEACON.PAR", kFloppy}}},
+                 oneCopiedLine,
+                 {{"Progs/BEACON.PAR", floppyName}}},
         CopyCase{"IntoDirectoryWithBackslash",
                  "copy A:\\BEACON.PAR C:\\progs\\",
-                 kOne,
-                 {{"Progs/BEACON.PAR", kFloppy}}},
-        CopyCase{"ToANewName", "copy A:\\BEACON.PAR C:\\Saved.Par", kOne, {{"Saved.Par", kFloppy}}},
+                 oneCopiedLine,
+                 {{"Progs/BEACON.PAR", floppyName}}},
+        CopyCase{"ToANewName",
+                 "copy A:\\BEACON.PAR C:\\Saved.Par",
+                 oneCopiedLine,
+                 {{"Saved.Par", floppyName}}},
         CopyCase{"OverAnExistingFileOfOtherCase",
                  "copy A:\\BEACON.PAR C:\\OLD.TXT",
-                 kOne,
-                 {{"old.txt", kFloppy}}},
-        CopyCase{"ProgramByItsDosName", "copy A:\\RIGSET.EXE C:\\", kOne, {{"rigset", kProgram}}},
+                 oneCopiedLine,
+                 {{"old.txt", floppyName}}},
+        CopyCase{"ProgramByItsDosName",
+                 "copy A:\\RIGSET.EXE C:\\",
+                 oneCopiedLine,
+                 {{"rigset", programText}}},
         CopyCase{"ProgramToADirectory",
                  "copy A:\\RIGSET.EXE C:\\Progs",
-                 kOne,
-                 {{"Progs/rigset", kProgram}}},
+                 oneCopiedLine,
+                 {{"Progs/rigset", programText}}},
         CopyCase{"MissingSource",
                  "COPY A:\\NOPE.PAR C:\\",
-                 std::string("File not found - A:\\NOPE.PAR\n") + kNone,
+                 std::string("File not found - A:\\NOPE.PAR\n") + noneCopiedLine,
                  {}},
         CopyCase{"OntoItself",
                  "COPY C:\\OLD.TXT C:\\",
-                 std::string("File cannot be copied onto itself\n") + kNone,
+                 std::string("File cannot be copied onto itself\n") + noneCopiedLine,
                  {}},
         CopyCase{"OntoItselfByName",
                  "COPY C:\\old.txt c:\\OLD.TXT",
-                 std::string("File cannot be copied onto itself\n") + kNone,
+                 std::string("File cannot be copied onto itself\n") + noneCopiedLine,
                  {}},
         CopyCase{"SourceDriveUnknown",
                  "COPY Q:\\BEACON.PAR C:\\",
-                 std::string("Invalid drive specification\n") + kNone,
+                 std::string("Invalid drive specification\n") + noneCopiedLine,
                  {}},
         CopyCase{"DestinationDriveUnknown",
                  "COPY A:\\BEACON.PAR Q:\\",
-                 std::string("Invalid drive specification\n") + kNone,
+                 std::string("Invalid drive specification\n") + noneCopiedLine,
                  {}},
         CopyCase{"SourceDriveNotReady",
                  "COPY E:\\BEACON.PAR C:\\",
-                 std::string("Drive E: is not ready\n") + kNone,
+                 std::string("Drive E: is not ready\n") + noneCopiedLine,
                  {}},
         CopyCase{"DestinationDriveNotReady",
                  "COPY A:\\BEACON.PAR E:\\",
-                 std::string("Drive E: is not ready\n") + kNone,
+                 std::string("Drive E: is not ready\n") + noneCopiedLine,
                  {}},
         CopyCase{"DestinationDirectoryMissing",
                  "COPY A:\\BEACON.PAR C:\\NODIR\\X.PAR",
-                 std::string("Path not found\n") + kNone,
+                 std::string("Path not found\n") + noneCopiedLine,
                  {}},
         CopyCase{"DestinationNamedAsMissingDirectory",
                  "COPY A:\\BEACON.PAR C:\\NODIR\\",
-                 std::string("Path not found\n") + kNone,
+                 std::string("Path not found\n") + noneCopiedLine,
                  {}},
         CopyCase{"DestinationMissing", "copy A:\\RIGSET.EXE ", "Required parameter missing\n", {}},
         CopyCase{"NoParameters", "COPY", "Required parameter missing\n", {}},
         CopyCase{"ShellCommandSeparator",
                  "copy A:\\BEACON.PAR C:\\x;touch pwned",
-                 kOne,
-                 {{"x;touch pwned", kFloppy}}},
+                 oneCopiedLine,
+                 {{"x;touch pwned", floppyName}}},
         CopyCase{"ShellSubstitution",
                  "copy A:\\BEACON.PAR C:\\$(touch pwned)`id`",
-                 kOne,
-                 {{"$(touch pwned)`id`", kFloppy}}},
+                 oneCopiedLine,
+                 {{"$(touch pwned)`id`", floppyName}}},
         CopyCase{"QuotesAndBlanks",
                  "copy A:\\BEACON.PAR   C:\\\"my file\" & 'x' | y  ",
-                 kOne,
-                 {{"\"my file\" & 'x' | y", kFloppy}}}),
+                 oneCopiedLine,
+                 {{"\"my file\" & 'x' | y", floppyName}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CopyCommand, CopiedProgramKeepsItsExecutableBits) {
@@ -166,7 +178,7 @@ TEST_F(CopyCommand, CopyReplacesAnOlderCopy) {
     writeFile(tmp_ / "A/BEACON.PAR", "newer");
     ASSERT_TRUE(run("COPY A:\\BEACON.PAR C:\\"));
     EXPECT_EQ(readBytes(tmp_ / "C/BEACON.PAR"), "newer");
-    EXPECT_EQ(screen_.transcript(), std::string(kOne) + kOne);
+    EXPECT_EQ(screen_.transcript(), std::string(oneCopiedLine) + oneCopiedLine);
 }
 
 // Links in C: that lead off the drive, or back onto it. Paths in a case are
@@ -203,10 +215,11 @@ TEST_P(CopyThroughLinks, NeverWritesOffTheDrive) {
         EXPECT_TRUE(listTree(tmp_ / "C2").empty());
         const std::string destination = c.command.substr(c.command.rfind(' ') + 1);
         EXPECT_EQ(screen_.transcript(), destination + " leads outside drive C: (to " +
-                                            (tmp_ / c.refusedPath).string() + ")\n" + kNone);
+                                            (tmp_ / c.refusedPath).string() + ")\n" +
+                                            noneCopiedLine);
     } else {
-        EXPECT_EQ(screen_.transcript(), kOne);
-        EXPECT_EQ(readBytes(tmp_ / c.landsAt), kProgram);
+        EXPECT_EQ(screen_.transcript(), oneCopiedLine);
+        EXPECT_EQ(readBytes(tmp_ / c.landsAt), programText);
     }
 }
 
@@ -264,8 +277,8 @@ TEST_F(CopyFixture, DriveDirectoryBehindALink) {
     fs::create_symlink(tmp_ / "C", tmp_ / "drive-c");
     drives_ = Drives({{'A', tmp_ / "A"}, {'C', tmp_ / "drive-c"}}, 'C');
     ASSERT_TRUE(run("copy A:\\RIGSET.EXE C:\\Progs"));
-    EXPECT_EQ(screen_.transcript(), kOne);
-    EXPECT_EQ(readBytes(tmp_ / "C/Progs/rigset"), kProgram);
+    EXPECT_EQ(screen_.transcript(), oneCopiedLine);
+    EXPECT_EQ(readBytes(tmp_ / "C/Progs/rigset"), programText);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 
 namespace beacons::scantest {
 
-inline constexpr double slotStart_tolerance_s = 0.002;
+inline constexpr double slotStartTolerance_s = 0.002;
 inline constexpr int slotCount = 90;
 inline constexpr int firstEntryRow = 12;  // after the start, countdown, success and empty rows
 
@@ -70,7 +70,7 @@ class ScanRun {
             params.callsign[k] = k == 0 ? "XX1XX " : call;
             params.location[k] = k == 0 ? "TOWN          " : place;
         }
-        params.setting(Setting::serialPort) = serialPort;
+        params.setting(Setting::SerialPort) = serialPort;
         commands = buildTransceiverCommands(params);
     }
 
@@ -118,7 +118,7 @@ class ScanRun {
                 EXPECT_GT(s.time_s, ideal_s) << what;
             else
                 EXPECT_GE(s.time_s, ideal_s - 1e-9) << what;
-            EXPECT_LE(s.time_s, ideal_s + slotStart_tolerance_s) << what;
+            EXPECT_LE(s.time_s, ideal_s + slotStartTolerance_s) << what;
         };
         for (int slot = 0; slot < slotCount; ++slot) {
             const double t = slotStart_mono(slot, lateFrom);

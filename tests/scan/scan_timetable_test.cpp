@@ -44,7 +44,7 @@ TEST_P(WholeScan, KeepsTheTimetableAndFillsTableAndScreen) {
     run.expectTimetable();
     EXPECT_EQ(run.ports.openCount, 5 + 90 * 2);
     EXPECT_EQ(run.ports.openChannels, 0);
-    EXPECT_NEAR(run.clock.monotonic_s(), run.cycleStart_mono() + 940, slotStart_tolerance_s);
+    EXPECT_NEAR(run.clock.monotonic_s(), run.cycleStart_mono() + 940, slotStartTolerance_s);
 
     for (int slot = 0; slot < slotCount; ++slot) {
         const std::string entry = run.expectedEntry(slot, numberedReadings(slot));
@@ -97,7 +97,7 @@ TEST(Scan, StartingOnACycleBoundaryShowsNoCountdown) {
     EXPECT_EQ(run.screen.transcript().find("synchronization to"), std::string::npos);
     // The settle wait counts from the boundary second itself.
     ASSERT_GE(run.ports.sent.size(), 2u);
-    EXPECT_NEAR(run.ports.sent[1].timeOfDay_s, 43203.0, slotStart_tolerance_s);
+    EXPECT_NEAR(run.ports.sent[1].timeOfDay_s, 43203.0, slotStartTolerance_s);
 }
 
 // A clock on which every reading of the time of day takes a moment, so the
@@ -126,7 +126,7 @@ TEST(Scan, SimulationOpensNothingAndKeepsTheSameTime) {
     ASSERT_TRUE(run.run(numberedSlot).ok());
     EXPECT_EQ(run.ports.openCount, 0);
     EXPECT_TRUE(run.ports.sent.empty());
-    EXPECT_NEAR(run.clock.monotonic_s(), run.cycleStart_mono() + 940, slotStart_tolerance_s);
+    EXPECT_NEAR(run.clock.monotonic_s(), run.cycleStart_mono() + 940, slotStartTolerance_s);
     for (int slot = 0; slot < slotCount; ++slot)
         EXPECT_EQ(run.screen.rowText(firstEntryRow + slot), run.expectedEntry(slot, "15/05"));
 }
@@ -142,7 +142,7 @@ TEST(Scan, ASlotThatOverrunsByASecondMakesEveryLaterSlotOneSlotLate) {
                    })
                     .ok());
     run.expectTimetable(stalledSlot + 1);
-    EXPECT_NEAR(run.clock.monotonic_s(), run.cycleStart_mono() + 950, slotStart_tolerance_s);
+    EXPECT_NEAR(run.clock.monotonic_s(), run.cycleStart_mono() + 950, slotStartTolerance_s);
     for (int slot = 0; slot < slotCount; ++slot)
         EXPECT_EQ(run.screen.rowText(firstEntryRow + slot),
                   run.expectedEntry(slot, numberedReadings(slot), stalledSlot + 1));

@@ -54,9 +54,9 @@ class MonitorRun : public ::testing::Test {
             parseParameterBytes(testing::readBytes(BEACONS_DEFAULT_PARAMETER_FILE));
         ASSERT_TRUE(parse.complete());
         params = parse.params;
-        params.setting(Setting::serialPort) = "3";
-        params.setting(Setting::outputChoice) = "5";
-        params.setting(Setting::clockSync) = "0";
+        params.setting(Setting::SerialPort) = "3";
+        params.setting(Setting::OutputChoice) = "5";
+        params.setting(Setting::ClockSync) = "0";
         writeParameters();
         platform.clockQuality = &quality;
         platform.history = history::HistoryLocation{true, historyFile};
@@ -84,8 +84,8 @@ class MonitorRun : public ::testing::Test {
 };
 
 TEST_F(MonitorRun, ThreeScansLeaveEverySlotWithItsUtcStamps) {
-    const ScannerOutcome outcome = runScanner(platform, ScannerRun{3});
-    ASSERT_EQ(outcome.exit, ScannerExit::Normal) << outcome.errorLine;
+    const ProgramOutcome outcome = runScanner(platform, ScannerRun{3});
+    ASSERT_EQ(outcome.exitStatus, exitStatusOf(ScannerExit::Normal)) << outcome.errorLine;
 
     // Each scan starts at the first cycle start after the one before ended.
     const std::int64_t starts_ms[] = {newYearsEve_ms + (23 * 3600 + 48 * 60) * 1000LL,
@@ -156,7 +156,7 @@ TEST_F(MonitorRun, TheClockIsCheckedBeforeTheScanAndKeptInEveryRow) {
         {"unreadable", Status::failure("cannot read the clock's state: Operation not permitted"),
          " cannot read the clock's state: Operation not permitted", "  "},
     };
-    params.setting(Setting::outputChoice) = "7";
+    params.setting(Setting::OutputChoice) = "7";
     writeParameters();
     printer.checkFailure = "Printer /dev/usb/lp0 is off line";
     for (const auto& c : cases) {
@@ -166,8 +166,9 @@ TEST_F(MonitorRun, TheClockIsCheckedBeforeTheScanAndKeptInEveryRow) {
         ScannerPlatform run{drives, tall, clock, ports, commands, printer};
         run.clockQuality = &quality;
         run.history = history::HistoryLocation{true, historyFile};
-        const ScannerOutcome outcome = runScanner(run);
-        EXPECT_EQ(outcome.exit, ScannerExit::Normal) << c.what << ": " << outcome.errorLine;
+        const ProgramOutcome outcome = runScanner(run);
+        EXPECT_EQ(outcome.exitStatus, exitStatusOf(ScannerExit::Normal))
+            << c.what << ": " << outcome.errorLine;
         // Rows 2 and 3 are the clock's: a long warning wraps onto the second.
         EXPECT_EQ(tall.rowText(clockNoticeRow) + tall.rowText(clockNoticeRow + 1), c.warning)
             << c.what;
@@ -228,8 +229,8 @@ TEST_F(MonitorRun, AnUnusableHistoryEndsTheRunBeforeTheCountdown) {
         MemoryTextScreen fresh;
         ScannerPlatform run{drives, fresh, clock, ports, commands, printer};
         run.history = history::HistoryLocation{true, file};
-        const ScannerOutcome outcome = runScanner(run);
-        EXPECT_EQ(outcome.exit, ScannerExit::Failure) << c.what;
+        const ProgramOutcome outcome = runScanner(run);
+        EXPECT_EQ(outcome.exitStatus, exitStatusOf(ScannerExit::Failure)) << c.what;
         EXPECT_NE(outcome.errorLine.find(c.cause), std::string::npos) << outcome.errorLine;
         EXPECT_NE(outcome.errorLine.find("set BEACONS_HISTORY empty"), std::string::npos)
             << outcome.errorLine;
@@ -241,8 +242,8 @@ TEST_F(MonitorRun, AnUnusableHistoryEndsTheRunBeforeTheCountdown) {
         MemoryTextScreen fresh;
         ScannerPlatform run{drives, fresh, clock, ports, commands, printer};
         run.history = history::historyLocation(Environment::fromMap({}));
-        const ScannerOutcome outcome = runScanner(run);
-        EXPECT_EQ(outcome.exit, ScannerExit::Failure);
+        const ProgramOutcome outcome = runScanner(run);
+        EXPECT_EQ(outcome.exitStatus, exitStatusOf(ScannerExit::Failure));
         EXPECT_NE(outcome.errorLine.find("no place for the history"), std::string::npos);
         EXPECT_EQ(fresh.transcript(), "");
     }
@@ -257,9 +258,9 @@ TEST_F(MonitorRun, AnUnusableHistoryEndsTheRunBeforeTheCountdown) {
         ScannerPlatform run{drives, fresh, clock, ports, commands, printer};
         run.history = history::HistoryLocation{true, historyFile};
         run.historyOptions.busyTimeout_ms = 50;
-        const ScannerOutcome outcome = runScanner(run);
+        const ProgramOutcome outcome = runScanner(run);
         sqlite3_close(other);
-        EXPECT_EQ(outcome.exit, ScannerExit::Failure);
+        EXPECT_EQ(outcome.exitStatus, exitStatusOf(ScannerExit::Failure));
         EXPECT_NE(outcome.errorLine.find("locked"), std::string::npos) << outcome.errorLine;
         EXPECT_EQ(fresh.transcript(), "");
     }
@@ -272,15 +273,15 @@ TEST_F(MonitorRun, AnUnusableHistoryEndsTheRunBeforeTheCountdown) {
         MemoryTextScreen fresh;
         ScannerPlatform run{drives, fresh, clock, ports, commands, printer};
         run.history = history::HistoryLocation{true, file};
-        const ScannerOutcome outcome = runScanner(run);
-        EXPECT_EQ(outcome.exit, ScannerExit::Failure);
+        const ProgramOutcome outcome = runScanner(run);
+        EXPECT_EQ(outcome.exitStatus, exitStatusOf(ScannerExit::Failure));
         EXPECT_NE(outcome.errorLine.find("read-only"), std::string::npos) << outcome.errorLine;
         EXPECT_EQ(fresh.transcript(), "");
     }
     // Turned off: the scan runs and no file is made.
     platform.history = history::HistoryLocation{};
     fs::remove(historyFile);
-    EXPECT_EQ(runScanner(platform).exit, ScannerExit::Normal);
+    EXPECT_EQ(runScanner(platform).exitStatus, exitStatusOf(ScannerExit::Normal));
     EXPECT_FALSE(fs::exists(historyFile));
 }
 
@@ -311,9 +312,10 @@ TEST_F(MonitorRun, AFullDiskInMidScanIsToldOnceAndTheScanGoesOn) {
         }
         run.history = history::HistoryLocation{true, file};
         fs::remove(driveA.path() / "BEACON.TXT");
-        const ScannerOutcome outcome = runScanner(run);
+        const ProgramOutcome outcome = runScanner(run);
         const char* what = fill == Fill::SizeCap ? "size cap" : "small tmpfs";
-        EXPECT_EQ(outcome.exit, ScannerExit::Normal) << what << ": " << outcome.errorLine;
+        EXPECT_EQ(outcome.exitStatus, exitStatusOf(ScannerExit::Normal))
+            << what << ": " << outcome.errorLine;
         EXPECT_EQ(occurrences(watched.transcript(), "cannot record"), 1) << what << "\n"
                                                                          << watched.transcript();
         EXPECT_EQ(occurrences(watched.transcript(), "the scan goes on without the history"), 1);

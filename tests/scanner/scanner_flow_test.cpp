@@ -68,9 +68,9 @@ class ScannerFlow : public ::testing::TestWithParam<FlowCase> {
         ParameterParse parse = parseParameterBytes(bytes);
         ASSERT_TRUE(parse.complete());
         ParameterSet& p = parse.params;
-        p.setting(Setting::serialPort) = c.serialPort;
-        p.setting(Setting::outputChoice) = c.outputChoice;
-        p.setting(Setting::clockSync) = c.clockSync;
+        p.setting(Setting::SerialPort) = c.serialPort;
+        p.setting(Setting::OutputChoice) = c.outputChoice;
+        p.setting(Setting::ClockSync) = c.clockSync;
         bytes = formatParameterBytes(p);
         if (c.file == ParameterFile::Short)
             bytes.resize(bytes.size() - 5);  // the last setting line
@@ -93,9 +93,9 @@ class ScannerFlow : public ::testing::TestWithParam<FlowCase> {
 
 TEST_P(ScannerFlow, RunsTheStepsInOrderAndEndsAsExpected) {
     const FlowCase& c = GetParam();
-    const ScannerOutcome outcome = runScanner(platform);
+    const ProgramOutcome outcome = runScanner(platform);
 
-    EXPECT_EQ(outcome.exit, c.exit);
+    EXPECT_EQ(outcome.exitStatus, exitStatusOf(c.exit));
     if (c.exit == ScannerExit::Failure) {
         EXPECT_NE(outcome.errorLine.find(c.errorPart), std::string::npos) << outcome.errorLine;
     } else {
@@ -186,13 +186,13 @@ class ScanCutShort : public ::testing::Test {
         std::string bytes = readBytes(BEACONS_DEFAULT_PARAMETER_FILE);
         ParameterParse parse = parseParameterBytes(bytes);
         ASSERT_TRUE(parse.complete());
-        parse.params.setting(Setting::outputChoice) = "7";
-        parse.params.setting(Setting::clockSync) = "0";
+        parse.params.setting(Setting::OutputChoice) = "7";
+        parse.params.setting(Setting::ClockSync) = "0";
         params = parse.params;
         testing::writeBytes(driveA.path() / "BEACON.TXT", "older\r\n");
     }
     void writeParameters(const std::string& serialPort) {
-        params.setting(Setting::serialPort) = serialPort;
+        params.setting(Setting::SerialPort) = serialPort;
         testing::writeBytes(driveC.path() / "BEACON.PAR", formatParameterBytes(params));
     }
     // Every output line is a whole entry of a finished slot.
@@ -238,9 +238,9 @@ TEST_F(ScanCutShort, AStopSignalKeepsTheEntriesMeasuredSoFar) {
     // The countdown is 120 s; 25 slots later is inside band 2.
     StopAt stop(clock, 120.0 + 25 * 10.0 + 5.0);
     ScannerPlatform platform{drives, screen, clock, ports, commands, printer, &stop};
-    const ScannerOutcome outcome = runScanner(platform);
+    const ProgramOutcome outcome = runScanner(platform);
 
-    EXPECT_EQ(outcome.exit, ScannerExit::Failure);
+    EXPECT_EQ(outcome.exitStatus, exitStatusOf(ScannerExit::Failure));
     EXPECT_NE(outcome.errorLine.find("SIGTERM"), std::string::npos) << outcome.errorLine;
     const std::string file = readBytes(driveA.path() / "BEACON.TXT");
     const int lines = countLines(file);
@@ -259,12 +259,12 @@ TEST_F(ScanCutShort, AStopDuringTheCountdownLeavesTheOlderFile) {
     StopAt stop(clock, 30.0);
     printer.checkFailure = "Printer /dev/usb/lp0: nothing reads from it";
     ScannerPlatform platform{drives, screen, clock, ports, commands, printer, &stop};
-    const ScannerOutcome outcome = runScanner(platform);
+    const ProgramOutcome outcome = runScanner(platform);
     // The printer's warning on its free row above the start message.
     EXPECT_EQ(screen.rowText(noticeRow).substr(0, 30), " Warning: Printer /dev/usb/lp0")
         << screen.screenText();
     EXPECT_NE(screen.rowText(8).find("transceiver identified"), std::string::npos);
-    EXPECT_EQ(outcome.exit, ScannerExit::Failure);
+    EXPECT_EQ(outcome.exitStatus, exitStatusOf(ScannerExit::Failure));
     EXPECT_NE(outcome.errorLine.find("SIGTERM"), std::string::npos) << outcome.errorLine;
     EXPECT_EQ(readBytes(driveA.path() / "BEACON.TXT"), "older\r\n");
     EXPECT_EQ(printer.printCount, 0);
@@ -300,9 +300,9 @@ TEST_F(ScanCutShort, ATransceiverThatGoesAwayKeepsTheEntriesMeasuredSoFar) {
     // One opening identifies; then a tuning and two per slot: 20 whole slots.
     VanishingPorts ports(transceiver, 1 + 1 + 2 * 20 + 1);
     ScannerPlatform platform{drives, screen, clock, ports, commands, printer};
-    const ScannerOutcome outcome = runScanner(platform);
+    const ProgramOutcome outcome = runScanner(platform);
 
-    EXPECT_EQ(outcome.exit, ScannerExit::Failure);
+    EXPECT_EQ(outcome.exitStatus, exitStatusOf(ScannerExit::Failure));
     EXPECT_NE(outcome.errorLine.find("has gone away"), std::string::npos) << outcome.errorLine;
     EXPECT_NE(outcome.errorLine.find("20 of 90"), std::string::npos) << outcome.errorLine;
     expectWholeEntries(readBytes(driveA.path() / "BEACON.TXT"), 20, true);
@@ -315,7 +315,7 @@ TEST_F(ScanCutShort, APrinterThatCannotWorkIsToldBeforeTheCountdown) {
     printer.checkFailure = "Printer command lp cannot be found";
     printer.failAtPrint = 1;
     ScannerPlatform platform{drives, screen, clock, ports, commands, printer};
-    const ScannerOutcome outcome = runScanner(platform);
+    const ProgramOutcome outcome = runScanner(platform);
 
     EXPECT_EQ(printer.checkCount, 1);
     const std::string transcript = screen.transcript();
@@ -324,7 +324,7 @@ TEST_F(ScanCutShort, APrinterThatCannotWorkIsToldBeforeTheCountdown) {
     EXPECT_LT(warning, transcript.find("seconds until start of scan")) << transcript;
     EXPECT_NE(transcript.find("Warning: Printer command lp"), std::string::npos) << transcript;
     // The scan runs as usual and the file is still written.
-    EXPECT_EQ(outcome.exit, ScannerExit::Failure);
+    EXPECT_EQ(outcome.exitStatus, exitStatusOf(ScannerExit::Failure));
     expectWholeEntries(readBytes(driveA.path() / "BEACON.TXT"), 90, true);
 }
 
@@ -338,8 +338,8 @@ TEST(ScannerFlowStart, MissingFileTouchesNeitherScreenNorPort) {
     testing::FakePrinter printer;
     ScannerPlatform platform{drives, screen, clock, ports, commands, printer};
 
-    const ScannerOutcome outcome = runScanner(platform);
-    EXPECT_EQ(outcome.exit, ScannerExit::Failure);
+    const ProgramOutcome outcome = runScanner(platform);
+    EXPECT_EQ(outcome.exitStatus, exitStatusOf(ScannerExit::Failure));
     EXPECT_EQ(screen.transcript(), "");
     EXPECT_EQ(ports.openCount, 0);
     EXPECT_EQ(clock.monotonic_s(), 0.0);

@@ -16,12 +16,12 @@
 namespace beacons {
 namespace {
 
-constexpr int kRows = 25;
+constexpr int replayRows = 25;
 
 // One emulated terminal fed with the renderer's bytes.
 class EmulatedTerminal {
   public:
-    EmulatedTerminal() : vt_(vterm_new(kRows, screenColumns)) {
+    EmulatedTerminal() : vt_(vterm_new(replayRows, screenColumns)) {
         vterm_set_utf8(vt_, 1);
         screen_ = vterm_obtain_screen(vt_);
         callbacks_.settermprop = &EmulatedTerminal::onTermProp;
@@ -99,7 +99,7 @@ void expectShowsScreen(const EmulatedTerminal& shown, const CellScreen& screen, 
     reference.feed(full.render(screen));
 
     int wrongCells = 0;
-    for (int r = 1; r <= kRows; ++r) {
+    for (int r = 1; r <= replayRows; ++r) {
         for (int c = 1; c <= screenColumns; ++c) {
             const VTermScreenCell got = shown.cell(r, c);
             const VTermScreenCell want = reference.cell(r, c);
@@ -139,15 +139,16 @@ void editAtRandom(CellScreen& screen, std::mt19937& dice) {
             std::string text(static_cast<std::size_t>(pick(1, 30)), ' ');
             for (char& ch : text)
                 ch = static_cast<char>(byte());
-            screen.putText(pick(1, kRows), pick(1, screenColumns), text, byte());
+            screen.putText(pick(1, replayRows), pick(1, screenColumns), text, byte());
             break;
         }
         case 4:
         case 5: {
-            const int row = pick(1, kRows);
+            const int row = pick(1, replayRows);
             const int col = pick(1, screenColumns);
-            screen.fill(Rect{row, col, pick(1, kRows - row + 1), pick(1, screenColumns - col + 1)},
-                        Cell{byte(), byte()});
+            screen.fill(
+                Rect{row, col, pick(1, replayRows - row + 1), pick(1, screenColumns - col + 1)},
+                Cell{byte(), byte()});
             break;
         }
         case 6:
@@ -158,7 +159,8 @@ void editAtRandom(CellScreen& screen, std::mt19937& dice) {
                 screen.clear();
             break;
         default:
-            screen.cursor = CursorState{pick(1, kRows), pick(1, screenColumns), pick(0, 2) != 0};
+            screen.cursor =
+                CursorState{pick(1, replayRows), pick(1, screenColumns), pick(0, 2) != 0};
             break;
     }
 }
@@ -167,7 +169,7 @@ TEST(AnsiRendererReplay, IncrementalRendersShowWhatAFullRedrawShows) {
     for (const unsigned seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 dice(seed);
-        CellScreen screen(kRows);
+        CellScreen screen(replayRows);
         AnsiRenderer renderer;
         EmulatedTerminal terminal;
         renderer.assumeBlank(screen);
@@ -186,7 +188,7 @@ TEST(AnsiRendererReplay, IncrementalRendersShowWhatAFullRedrawShows) {
 
 TEST(AnsiRendererReplay, ARenderAfterInvalidateRepairsAnyTerminal) {
     std::mt19937 dice(7);
-    CellScreen screen(kRows);
+    CellScreen screen(replayRows);
     AnsiRenderer renderer;
     EmulatedTerminal terminal;
     renderer.assumeBlank(screen);

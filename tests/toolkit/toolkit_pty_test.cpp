@@ -21,7 +21,7 @@ namespace {
 using testing::PtyOptions;
 using testing::PtySession;
 
-constexpr int kTimeout_ms = 5000;
+constexpr int replyTimeout_ms = 5000;
 
 std::unique_ptr<PtySession> startDemo(int rows = 25, int cols = 80, std::string mode = "",
                                       std::map<std::string, std::string> env = {}) {
@@ -40,31 +40,31 @@ std::unique_ptr<PtySession> startDemo(int rows = 25, int cols = 80, std::string 
 }
 
 // The dialog is 10 x 50, centred: corner at row 8, column 16.
-constexpr int kTop = 8;
-constexpr int kLeft = 16;
+constexpr int dialogTop = 8;
+constexpr int dialogLeft = 16;
 
 TEST(ToolkitOnAPty, FormIsFilledAndTheTerminalRestored) {
     auto demo = startDemo();
     ASSERT_TRUE(demo);
-    ASSERT_TRUE(demo->waitForText("Esc leaves", kTimeout_ms)) << demo->screen();
-    EXPECT_EQ(demo->row(kTop).substr(0, kLeft - 1), std::string(kLeft - 1, ' '));
-    EXPECT_NE(demo->row(kTop).find("╔═"), std::string::npos);
-    EXPECT_NE(demo->row(kTop).find(" Demo "), std::string::npos);
-    EXPECT_NE(demo->row(kTop + 2).find("Name:    ABC"), std::string::npos) << demo->screen();
+    ASSERT_TRUE(demo->waitForText("Esc leaves", replyTimeout_ms)) << demo->screen();
+    EXPECT_EQ(demo->row(dialogTop).substr(0, dialogLeft - 1), std::string(dialogLeft - 1, ' '));
+    EXPECT_NE(demo->row(dialogTop).find("╔═"), std::string::npos);
+    EXPECT_NE(demo->row(dialogTop).find(" Demo "), std::string::npos);
+    EXPECT_NE(demo->row(dialogTop + 2).find("Name:    ABC"), std::string::npos) << demo->screen();
 
     demo->sendText("Hello");
     demo->sendKey(VTERM_KEY_ENTER);
-    ASSERT_TRUE(demo->waitForText("Hello", kTimeout_ms));
+    ASSERT_TRUE(demo->waitForText("Hello", replyTimeout_ms));
     demo->sendKey(VTERM_KEY_DOWN);
     demo->sendKey(VTERM_KEY_ENTER);  // High chosen; the focus goes to OK
-    ASSERT_TRUE(demo->waitForText("(•) High", kTimeout_ms)) << demo->screen();
-    ASSERT_TRUE(demo->waitForQuiet(100, kTimeout_ms));
+    ASSERT_TRUE(demo->waitForText("(•) High", replyTimeout_ms)) << demo->screen();
+    ASSERT_TRUE(demo->waitForQuiet(100, replyTimeout_ms));
     // The waiting button has a background of its own.
-    EXPECT_NE(demo->backgroundIndex(kTop + 7, kLeft + 22),
-              demo->backgroundIndex(kTop + 5, kLeft + 5));
+    EXPECT_NE(demo->backgroundIndex(dialogTop + 7, dialogLeft + 22),
+              demo->backgroundIndex(dialogTop + 5, dialogLeft + 5));
     demo->sendKey(VTERM_KEY_ENTER);
 
-    ASSERT_EQ(demo->waitForExit(kTimeout_ms), 0);
+    ASSERT_EQ(demo->waitForExit(replyTimeout_ms), 0);
     EXPECT_NE(demo->screen().find("name=Hello band=2 at 8,16"), std::string::npos)
         << demo->screen();
     EXPECT_EQ(demo->screen().find("Demo"), std::string::npos) << "the window is closed";
@@ -78,45 +78,45 @@ TEST(ToolkitOnAPty, FormIsFilledAndTheTerminalRestored) {
 TEST(ToolkitOnAPty, LoneEscLeavesWithTheEditKept) {
     auto demo = startDemo();
     ASSERT_TRUE(demo);
-    ASSERT_TRUE(demo->waitForText("Esc leaves", kTimeout_ms));
+    ASSERT_TRUE(demo->waitForText("Esc leaves", replyTimeout_ms));
     demo->sendKey(VTERM_KEY_BACKSPACE);
     demo->sendKey(VTERM_KEY_ESCAPE);
-    ASSERT_EQ(demo->waitForExit(kTimeout_ms), 0);
+    ASSERT_EQ(demo->waitForExit(replyTimeout_ms), 0);
     EXPECT_NE(demo->screen().find("name=AB band=0"), std::string::npos) << demo->screen();
 }
 
 TEST(ToolkitOnAPty, MouseClickPressesTheButton) {
     auto demo = startDemo();
     ASSERT_TRUE(demo);
-    ASSERT_TRUE(demo->waitForText("Esc leaves", kTimeout_ms));
-    const std::string at = std::to_string(kLeft + 22) + ";" + std::to_string(kTop + 7);
+    ASSERT_TRUE(demo->waitForText("Esc leaves", replyTimeout_ms));
+    const std::string at = std::to_string(dialogLeft + 22) + ";" + std::to_string(dialogTop + 7);
     demo->sendBytes("\x1b[<0;" + at + "M\x1b[<0;" + at + "m");
-    ASSERT_EQ(demo->waitForExit(kTimeout_ms), 0);
+    ASSERT_EQ(demo->waitForExit(replyTimeout_ms), 0);
     EXPECT_NE(demo->screen().find("name=ABC band=0"), std::string::npos) << demo->screen();
 }
 
 TEST(ToolkitOnAPty, DraggedWindowReportsItsNewCorner) {
     auto demo = startDemo();
     ASSERT_TRUE(demo);
-    ASSERT_TRUE(demo->waitForText("Esc leaves", kTimeout_ms));
+    ASSERT_TRUE(demo->waitForText("Esc leaves", replyTimeout_ms));
     demo->sendBytes("\x1b[<0;20;8M\x1b[<32;14;3M\x1b[<0;14;3m");
-    ASSERT_TRUE(demo->waitForQuiet(100, kTimeout_ms));
+    ASSERT_TRUE(demo->waitForQuiet(100, replyTimeout_ms));
     EXPECT_NE(demo->row(3).find("Demo"), std::string::npos) << demo->screen();
     demo->sendKey(VTERM_KEY_ESCAPE);
-    ASSERT_EQ(demo->waitForExit(kTimeout_ms), 0);
+    ASSERT_EQ(demo->waitForExit(replyTimeout_ms), 0);
     EXPECT_NE(demo->screen().find("at 3,10"), std::string::npos) << demo->screen();
 }
 
 TEST(ToolkitOnAPty, ResizeKeepsTheDialogWorking) {
     auto demo = startDemo();
     ASSERT_TRUE(demo);
-    ASSERT_TRUE(demo->waitForText("Esc leaves", kTimeout_ms));
+    ASSERT_TRUE(demo->waitForText("Esc leaves", replyTimeout_ms));
     demo->resize(30, 100);
-    ASSERT_TRUE(demo->waitForQuiet(100, kTimeout_ms));
+    ASSERT_TRUE(demo->waitForQuiet(100, replyTimeout_ms));
     EXPECT_NE(demo->screen().find("Esc leaves"), std::string::npos) << demo->screen();
     demo->sendText("Z");
     demo->sendKey(VTERM_KEY_ESCAPE);
-    ASSERT_EQ(demo->waitForExit(kTimeout_ms), 0);
+    ASSERT_EQ(demo->waitForExit(replyTimeout_ms), 0);
     EXPECT_NE(demo->screen().find("name=Z band=0"), std::string::npos) << demo->screen();
 }
 
@@ -126,21 +126,21 @@ TEST(ToolkitOnAPty, ResizeKeepsTheDialogWorking) {
 TEST(ToolkitOnAPty, BurstOfRefusedKeysBeepsOnce) {
     auto demo = startDemo();
     ASSERT_TRUE(demo);
-    ASSERT_TRUE(demo->waitForText("Esc leaves", kTimeout_ms));
+    ASSERT_TRUE(demo->waitForText("Esc leaves", replyTimeout_ms));
     const auto bells = [&] {
         const std::string& out = demo->output();
         return std::count(out.begin(), out.end(), '\a');
     };
     ASSERT_EQ(bells(), 0);
     demo->sendBytes(std::string(500, 'x'));
-    ASSERT_TRUE(demo->waitForText("Name:    xxxxxxxxxx", kTimeout_ms)) << demo->screen();
-    ASSERT_TRUE(demo->waitForQuiet(200, kTimeout_ms));
+    ASSERT_TRUE(demo->waitForText("Name:    xxxxxxxxxx", replyTimeout_ms)) << demo->screen();
+    ASSERT_TRUE(demo->waitForQuiet(200, replyTimeout_ms));
     EXPECT_EQ(bells(), 1);
     demo->sendBytes("y");
-    ASSERT_TRUE(demo->waitForQuiet(200, kTimeout_ms));
+    ASSERT_TRUE(demo->waitForQuiet(200, replyTimeout_ms));
     EXPECT_EQ(bells(), 2);
     demo->sendKey(VTERM_KEY_ESCAPE);
-    ASSERT_EQ(demo->waitForExit(kTimeout_ms), 0);
+    ASSERT_EQ(demo->waitForExit(replyTimeout_ms), 0);
     EXPECT_NE(demo->screen().find("name=xxxxxxxxxx band=0"), std::string::npos) << demo->screen();
 }
 
@@ -150,29 +150,29 @@ TEST(ToolkitOnAPty, BurstOfRefusedKeysBeepsOnce) {
 TEST(ToolkitOnAPty, ShrunkTerminalShowsTheSizeMessageUntilLargeEnough) {
     auto demo = startDemo();
     ASSERT_TRUE(demo);
-    ASSERT_TRUE(demo->waitForText("Esc leaves", kTimeout_ms));
+    ASSERT_TRUE(demo->waitForText("Esc leaves", replyTimeout_ms));
     demo->sendText("Hi");
-    ASSERT_TRUE(demo->waitForText("Name:    Hi", kTimeout_ms)) << demo->screen();
+    ASSERT_TRUE(demo->waitForText("Name:    Hi", replyTimeout_ms)) << demo->screen();
     for (const auto& [rows, cols] : {std::pair{20, 80}, std::pair{25, 60}}) {
         demo->resize(rows, cols);
-        ASSERT_TRUE(demo->waitForText("at least 80 columns and 25 rows", kTimeout_ms))
+        ASSERT_TRUE(demo->waitForText("at least 80 columns and 25 rows", replyTimeout_ms))
             << demo->screen();
-        ASSERT_TRUE(demo->waitForQuiet(100, kTimeout_ms));
+        ASSERT_TRUE(demo->waitForQuiet(100, replyTimeout_ms));
         EXPECT_EQ(demo->screen().find("Demo"), std::string::npos) << demo->screen();
         EXPECT_EQ(demo->screen().find("Esc leaves"), std::string::npos) << demo->screen();
     }
     demo->resize(25, 80);
-    ASSERT_TRUE(demo->waitForText("Esc leaves", kTimeout_ms)) << demo->screen();
-    ASSERT_TRUE(demo->waitForQuiet(100, kTimeout_ms));
+    ASSERT_TRUE(demo->waitForText("Esc leaves", replyTimeout_ms)) << demo->screen();
+    ASSERT_TRUE(demo->waitForQuiet(100, replyTimeout_ms));
     EXPECT_EQ(demo->screen().find("at least 80"), std::string::npos) << demo->screen();
-    EXPECT_NE(demo->row(kTop).find(" Demo "), std::string::npos) << demo->screen();
-    EXPECT_NE(demo->row(kTop + 2).find("Name:    Hi"), std::string::npos) << demo->screen();
-    EXPECT_NE(demo->row(kTop + 9).find("╚"), std::string::npos) << demo->screen();
+    EXPECT_NE(demo->row(dialogTop).find(" Demo "), std::string::npos) << demo->screen();
+    EXPECT_NE(demo->row(dialogTop + 2).find("Name:    Hi"), std::string::npos) << demo->screen();
+    EXPECT_NE(demo->row(dialogTop + 9).find("╚"), std::string::npos) << demo->screen();
     demo->sendText("!");
     demo->sendKey(VTERM_KEY_ENTER);
-    ASSERT_TRUE(demo->waitForQuiet(100, kTimeout_ms));
+    ASSERT_TRUE(demo->waitForQuiet(100, replyTimeout_ms));
     demo->sendKey(VTERM_KEY_ESCAPE);
-    ASSERT_EQ(demo->waitForExit(kTimeout_ms), 0);
+    ASSERT_EQ(demo->waitForExit(replyTimeout_ms), 0);
     EXPECT_NE(demo->screen().find("name=Hi! band="), std::string::npos) << demo->screen();
 }
 
@@ -181,14 +181,14 @@ TEST(ToolkitOnAPty, ShrunkTerminalShowsTheSizeMessageUntilLargeEnough) {
 TEST(ToolkitOnAPty, NonUtf8LocaleGetsTheAsciiForms) {
     auto demo = startDemo(25, 80, "", {{"LC_ALL", "C"}, {"LANG", "C"}});
     ASSERT_TRUE(demo);
-    ASSERT_TRUE(demo->waitForText("Esc leaves", kTimeout_ms)) << demo->screen();
-    EXPECT_NE(demo->row(kTop).find("+======"), std::string::npos) << demo->screen();
-    EXPECT_NE(demo->row(kTop + 2).find("|"), std::string::npos) << demo->screen();
+    ASSERT_TRUE(demo->waitForText("Esc leaves", replyTimeout_ms)) << demo->screen();
+    EXPECT_NE(demo->row(dialogTop).find("+======"), std::string::npos) << demo->screen();
+    EXPECT_NE(demo->row(dialogTop + 2).find("|"), std::string::npos) << demo->screen();
     demo->sendKey(VTERM_KEY_ENTER);
     demo->sendKey(VTERM_KEY_ENTER);  // the band group: Low chosen
-    ASSERT_TRUE(demo->waitForText("(*) Low", kTimeout_ms)) << demo->screen();
+    ASSERT_TRUE(demo->waitForText("(*) Low", replyTimeout_ms)) << demo->screen();
     demo->sendKey(VTERM_KEY_ESCAPE);
-    ASSERT_EQ(demo->waitForExit(kTimeout_ms), 0);
+    ASSERT_EQ(demo->waitForExit(replyTimeout_ms), 0);
     for (const char c : demo->output()) {
         ASSERT_LT(static_cast<unsigned char>(c), 0x80) << demo->screen();
     }
@@ -229,15 +229,15 @@ TEST_P(FatalSignal, EndsTheProgramWithTheTerminalRestored) {
     const int sig = GetParam();
     auto demo = startDemo();
     ASSERT_TRUE(demo);
-    ASSERT_TRUE(demo->waitForText("Esc leaves", kTimeout_ms));
-    ASSERT_TRUE(demo->waitForQuiet(50, kTimeout_ms));
+    ASSERT_TRUE(demo->waitForText("Esc leaves", replyTimeout_ms));
+    ASSERT_TRUE(demo->waitForQuiet(50, replyTimeout_ms));
     ASSERT_FALSE(cookedModes(demo->modes()));
     if (sig == SIGINT) {
         demo->sendBytes("\x03");
     } else {
         ::kill(demo->pid(), sig);
     }
-    ASSERT_EQ(demo->waitForExit(kTimeout_ms), 128 + sig);
+    ASSERT_EQ(demo->waitForExit(replyTimeout_ms), 128 + sig);
     const std::size_t mouseOff = demo->output().rfind("\x1b[?1002l");
     ASSERT_NE(mouseOff, std::string::npos);
     EXPECT_EQ(demo->output().find("\x1b[?1002h", mouseOff), std::string::npos);
@@ -257,9 +257,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, FatalSignal,
 TEST(ToolkitOnAPty, ReleasedTerminalIsLeftToTheChild) {
     auto demo = startDemo(25, 80, "child");
     ASSERT_TRUE(demo);
-    ASSERT_TRUE(demo->waitForText("Esc leaves", kTimeout_ms));
+    ASSERT_TRUE(demo->waitForText("Esc leaves", replyTimeout_ms));
     demo->sendKey(VTERM_KEY_ESCAPE);
-    ASSERT_EQ(demo->waitForExit(kTimeout_ms), 0);
+    ASSERT_EQ(demo->waitForExit(replyTimeout_ms), 0);
     EXPECT_NE(demo->screen().find("Demo"), std::string::npos) << demo->screen();
     const std::size_t child = demo->output().find("child output");
     ASSERT_NE(child, std::string::npos);
@@ -271,7 +271,7 @@ TEST(ToolkitOnAPty, ReleasedTerminalIsLeftToTheChild) {
 TEST(ToolkitOnAPty, SmallTerminalGetsAMessageInsteadOfADialog) {
     auto demo = startDemo(20, 80);
     ASSERT_TRUE(demo);
-    ASSERT_EQ(demo->waitForExit(kTimeout_ms), 1);
+    ASSERT_EQ(demo->waitForExit(replyTimeout_ms), 1);
     EXPECT_NE(demo->screen().find("at least 80 columns and 25 rows"), std::string::npos)
         << demo->screen();
 }
@@ -302,14 +302,14 @@ TEST(ToolkitOnAPty, StopPutsTheTerminalBackAndContinueRedraws) {
     std::string error;
     auto shell = PtySession::spawn(options, &error);
     ASSERT_TRUE(shell) << error;
-    ASSERT_TRUE(shell->waitForText("Esc leaves", kTimeout_ms)) << shell->screen();
-    ASSERT_TRUE(shell->waitForQuiet(50, kTimeout_ms));
+    ASSERT_TRUE(shell->waitForText("Esc leaves", replyTimeout_ms)) << shell->screen();
+    ASSERT_TRUE(shell->waitForQuiet(50, replyTimeout_ms));
     const int demo = childOf(shell->pid());
     ASSERT_GT(demo, 0);
     ASSERT_FALSE(cookedModes(shell->modes()));
 
     ::kill(demo, SIGTSTP);
-    ASSERT_TRUE(shell->waitForText("stopped:148", kTimeout_ms)) << shell->screen();
+    ASSERT_TRUE(shell->waitForText("stopped:148", replyTimeout_ms)) << shell->screen();
     const std::size_t stopped = shell->output().find("stopped:148");
     const std::size_t mouseOff = shell->output().rfind("\x1b[?1002l", stopped);
     ASSERT_NE(mouseOff, std::string::npos);
@@ -325,12 +325,12 @@ TEST(ToolkitOnAPty, StopPutsTheTerminalBackAndContinueRedraws) {
     }
     EXPECT_NE(afterStop().find("Esc leaves"), std::string::npos) << "the dialog is drawn anew";
     EXPECT_NE(afterStop().find("\x1b[?1002h"), std::string::npos);
-    ASSERT_TRUE(shell->waitForQuiet(50, kTimeout_ms));
-    EXPECT_NE(shell->row(kTop).find(" Demo "), std::string::npos) << shell->screen();
+    ASSERT_TRUE(shell->waitForQuiet(50, replyTimeout_ms));
+    EXPECT_NE(shell->row(dialogTop).find(" Demo "), std::string::npos) << shell->screen();
     EXPECT_FALSE(cookedModes(shell->modes()));
     shell->sendText("Q");
     shell->sendKey(VTERM_KEY_ESCAPE);
-    ASSERT_TRUE(shell->waitForText("ended:0", kTimeout_ms)) << shell->screen();
+    ASSERT_TRUE(shell->waitForText("ended:0", replyTimeout_ms)) << shell->screen();
     EXPECT_NE(shell->screen().find("name=Q band=0"), std::string::npos) << shell->screen();
 }
 

@@ -34,9 +34,9 @@ class ClockWithoutLongWaits : public Clock {
 
 TransceiverCommands exampleCommands() {
     ParameterSet params;
-    params.setting(Setting::serialPort) = "1";
-    params.setting(Setting::antenna) = "2";
-    params.setting(Setting::filterWidth) = "100";
+    params.setting(Setting::SerialPort) = "1";
+    params.setting(Setting::Antenna) = "2";
+    params.setting(Setting::FilterWidth) = "100";
     params.frequency = {"14100000", "18110000", "21150000", "24930000", "28200000"};
     return buildTransceiverCommands(params);
 }

@@ -23,9 +23,9 @@ std::string refusedScreen(const std::string& seen) {
 
 TransceiverCommands commandsFor(const char* serialPort, const char* antenna, const char* filter) {
     ParameterSet params;
-    params.setting(Setting::serialPort) = serialPort;
-    params.setting(Setting::antenna) = antenna;
-    params.setting(Setting::filterWidth) = filter;
+    params.setting(Setting::SerialPort) = serialPort;
+    params.setting(Setting::Antenna) = antenna;
+    params.setting(Setting::FilterWidth) = filter;
     params.frequency = {"14100000", "18110000", "21150000", "24930000", "28200000"};
     return buildTransceiverCommands(params);
 }

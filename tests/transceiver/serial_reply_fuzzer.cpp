@@ -60,9 +60,9 @@ beacons::ParameterSet scanParameters() {
         params.location[k] = "Town          ";
     }
     params.frequency = {"14100000", "18110000", "21150000", "24930000", "28200000"};
-    params.setting(beacons::Setting::serialPort) = "1";
-    params.setting(beacons::Setting::antenna) = "1";
-    params.setting(beacons::Setting::filterWidth) = "200";
+    params.setting(beacons::Setting::SerialPort) = "1";
+    params.setting(beacons::Setting::Antenna) = "1";
+    params.setting(beacons::Setting::FilterWidth) = "200";
     return params;
 }
 
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ParameterSet params = scanParameters();
     const TransceiverCommands commands = buildTransceiverCommands(params);
     const Result<IdentifyOutcome> outcome =
-        identifyTransceiver(commands, params.setting(Setting::serialPort), link, screen, clock);
+        identifyTransceiver(commands, params.setting(Setting::SerialPort), link, screen, clock);
     // The fake port never fails: whatever came back, the answer is a verdict.
     require(outcome.ok());
     if (outcome.value() != IdentifyOutcome::Identified)

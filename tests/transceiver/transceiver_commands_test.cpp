@@ -44,9 +44,9 @@ class BuildCommands : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(BuildCommands, FromTheSettings) {
     const CommandCase& c = GetParam();
     ParameterSet params;
-    params.setting(Setting::serialPort) = c.serialPort;
-    params.setting(Setting::antenna) = c.antenna;
-    params.setting(Setting::filterWidth) = c.filterWidth;
+    params.setting(Setting::SerialPort) = c.serialPort;
+    params.setting(Setting::Antenna) = c.antenna;
+    params.setting(Setting::FilterWidth) = c.filterWidth;
     params.frequency = {c.frequency, "1", "22", "333", "4444"};
     const TransceiverCommands commands = buildTransceiverCommands(params);
     EXPECT_EQ(commands.portSpec, c.portSpec);
@@ -66,7 +66,7 @@ TEST(Simulation, OnlyTheExactTextThree) {
                  {"1", false}, {"", false},   {"33", false}};
     for (const auto& c : cases) {
         ParameterSet params;
-        params.setting(Setting::serialPort) = c.serialPort;
+        params.setting(Setting::SerialPort) = c.serialPort;
         EXPECT_EQ(isSimulation(params), c.simulation) << '"' << c.serialPort << '"';
     }
 }

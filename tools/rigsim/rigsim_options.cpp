@@ -93,45 +93,45 @@ bool parseNumber(std::string_view text, long& value) {
 std::variant<RigsimOptions, HelpWanted, VersionWanted, std::string> parseOptions(int argc,
                                                                                  char** argv) {
     enum : int {
-        kDevice = 256,
-        kPathFile,
-        kLog,
-        kIdentity,
-        kPrefixError,
-        kNoReply,
-        kGarbage,
-        kLateMs,
-        kSilentAfter,
-        kExitAfter,
-        kSeed,
-        kVersion,
-        kAudio,
-        kAudioRate,
-        kAudioLog,
-        kAudioFading,
-        kAudioClockError,
-        kAudioInterference,
+        OptionDevice = 256,
+        OptionPathFile,
+        OptionLog,
+        OptionIdentity,
+        OptionPrefixError,
+        OptionNoReply,
+        OptionGarbage,
+        OptionLateMs,
+        OptionSilentAfter,
+        OptionExitAfter,
+        OptionSeed,
+        OptionVersion,
+        OptionAudio,
+        OptionAudioRate,
+        OptionAudioLog,
+        OptionAudioFading,
+        OptionAudioClockError,
+        OptionAudioInterference,
     };
     static const option longOptions[] = {
-        {"device", required_argument, nullptr, kDevice},
-        {"path-file", required_argument, nullptr, kPathFile},
-        {"log", required_argument, nullptr, kLog},
-        {"identity", required_argument, nullptr, kIdentity},
-        {"prefix-error", no_argument, nullptr, kPrefixError},
-        {"no-reply", no_argument, nullptr, kNoReply},
-        {"garbage", no_argument, nullptr, kGarbage},
-        {"late-ms", required_argument, nullptr, kLateMs},
-        {"silent-after", required_argument, nullptr, kSilentAfter},
-        {"exit-after", required_argument, nullptr, kExitAfter},
-        {"seed", required_argument, nullptr, kSeed},
-        {"audio", required_argument, nullptr, kAudio},
-        {"audio-rate", required_argument, nullptr, kAudioRate},
-        {"audio-log", required_argument, nullptr, kAudioLog},
-        {"audio-fading", no_argument, nullptr, kAudioFading},
-        {"audio-clock-error-ms", required_argument, nullptr, kAudioClockError},
-        {"audio-interference", no_argument, nullptr, kAudioInterference},
+        {"device", required_argument, nullptr, OptionDevice},
+        {"path-file", required_argument, nullptr, OptionPathFile},
+        {"log", required_argument, nullptr, OptionLog},
+        {"identity", required_argument, nullptr, OptionIdentity},
+        {"prefix-error", no_argument, nullptr, OptionPrefixError},
+        {"no-reply", no_argument, nullptr, OptionNoReply},
+        {"garbage", no_argument, nullptr, OptionGarbage},
+        {"late-ms", required_argument, nullptr, OptionLateMs},
+        {"silent-after", required_argument, nullptr, OptionSilentAfter},
+        {"exit-after", required_argument, nullptr, OptionExitAfter},
+        {"seed", required_argument, nullptr, OptionSeed},
+        {"audio", required_argument, nullptr, OptionAudio},
+        {"audio-rate", required_argument, nullptr, OptionAudioRate},
+        {"audio-log", required_argument, nullptr, OptionAudioLog},
+        {"audio-fading", no_argument, nullptr, OptionAudioFading},
+        {"audio-clock-error-ms", required_argument, nullptr, OptionAudioClockError},
+        {"audio-interference", no_argument, nullptr, OptionAudioInterference},
         {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, kVersion},
+        {"version", no_argument, nullptr, OptionVersion},
         {nullptr, 0, nullptr, 0},
     };
     auto badOption = [](std::string_view arg) {
@@ -152,73 +152,73 @@ std::variant<RigsimOptions, HelpWanted, VersionWanted, std::string> parseOptions
         switch (opt) {
             case 'h':
                 return HelpWanted{};
-            case kVersion:
+            case OptionVersion:
                 return VersionWanted{};
-            case kDevice:
+            case OptionDevice:
                 options.devicePath = optarg;
                 break;
-            case kPathFile:
+            case OptionPathFile:
                 options.pathFile = optarg;
                 break;
-            case kLog:
+            case OptionLog:
                 options.logPath = optarg;
                 break;
-            case kIdentity:
+            case OptionIdentity:
                 options.identity = optarg;
                 break;
-            case kPrefixError:
+            case OptionPrefixError:
                 options.prefixError = true;
                 break;
-            case kNoReply:
+            case OptionNoReply:
                 options.noReply = true;
                 break;
-            case kGarbage:
+            case OptionGarbage:
                 options.garbage = true;
                 break;
-            case kLateMs:
+            case OptionLateMs:
                 if (!parseNumber(optarg, value) || value > 600000)
                     return badOption(argv[optind - 1]);
                 options.lateReply_ms = static_cast<int>(value);
                 break;
-            case kSilentAfter:
+            case OptionSilentAfter:
                 if (!parseNumber(optarg, value))
                     return badOption(argv[optind - 1]);
                 options.silentAfter = value;
                 break;
-            case kExitAfter:
+            case OptionExitAfter:
                 if (!parseNumber(optarg, value))
                     return badOption(argv[optind - 1]);
                 options.exitAfter = value;
                 break;
-            case kSeed:
+            case OptionSeed:
                 if (!parseNumber(optarg, value))
                     return badOption(argv[optind - 1]);
                 options.seed = static_cast<unsigned long>(value);
                 break;
-            case kAudio:
+            case OptionAudio:
                 if (*optarg == '\0')
                     return badOption(argv[optind - 1]);
                 options.audioPath = optarg;
                 break;
-            case kAudioRate:
+            case OptionAudioRate:
                 if (!parseNumber(optarg, value) || value < 6000 || value > 192000)
                     return badOption(argv[optind - 1]);
                 options.audioRate_hz = static_cast<int>(value);
                 break;
-            case kAudioLog:
+            case OptionAudioLog:
                 options.audioLogPath = optarg;
                 break;
-            case kAudioFading:
+            case OptionAudioFading:
                 options.audioFading = true;
                 break;
-            case kAudioClockError: {
+            case OptionAudioClockError: {
                 const bool negative = *optarg == '-';
                 if (!parseNumber(optarg + (negative ? 1 : 0), value) || value > 2000)
                     return badOption(argv[optind - 1]);
                 options.audioClockError_ms = static_cast<int>(negative ? -value : value);
                 break;
             }
-            case kAudioInterference:
+            case OptionAudioInterference:
                 options.audioInterference = true;
                 break;
             default:  // an unknown option, or one without its value

@@ -9,14 +9,14 @@
 namespace beacons {
 namespace {
 
-constexpr unsigned char kEsc = 0x1B;
+constexpr unsigned char escByte = 0x1B;
 // Longer escape sequences are not ours: they are dropped whole, and one
-// that has not ended after kMaxSequenceRead bytes is given up.
-constexpr std::size_t kMaxSequence = 32;
-constexpr std::size_t kMaxSequenceRead = 256;
+// that has not ended after maxSequenceRead bytes is given up.
+constexpr std::size_t maxSequence = 32;
+constexpr std::size_t maxSequenceRead = 256;
 
 // Scan codes of the US keyboard for the printable ASCII characters 0x20..0x7E.
-constexpr std::array<std::uint8_t, 95> kPrintableScan = {
+constexpr std::array<std::uint8_t, 95> printableScan = {
     0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28,  //  !"#$%&'
     0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,  // ()*+,-./
     0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,  // 01234567
@@ -303,12 +303,12 @@ DecodeResult decodeCsi(std::string_view bytes, bool noMoreInput) {
     for (std::size_t i = 2; i < bytes.size(); ++i) {
         const auto c = static_cast<unsigned char>(bytes[i]);
         if (c >= 0x40 && c <= 0x7E) {
-            if (i + 1 > kMaxSequence) {
+            if (i + 1 > maxSequence) {
                 return dropped(i + 1);
             }
             return decodeCsiFinal(bytes.substr(2, i - 2), static_cast<char>(c), i + 1);
         }
-        if (c < 0x20 || c > 0x7E || i + 1 >= kMaxSequenceRead) {
+        if (c < 0x20 || c > 0x7E || i + 1 >= maxSequenceRead) {
             return dropped(i);  // broken: the stray byte is decoded on its own
         }
     }
@@ -387,7 +387,7 @@ DecodeResult decodeEscape(std::string_view bytes, bool noMoreInput) {
     if (next == 'O') {
         return decodeSs3(bytes, noMoreInput);
     }
-    if (next == kEsc) {
+    if (next == escByte) {
         // ESC ESC: Alt+Esc, or an Esc pressed before another sequence
         if (bytes.size() >= 3 && (bytes[2] == '[' || bytes[2] == 'O')) {
             return keyEvent(1, keys::esc);
@@ -481,10 +481,10 @@ KeyCode asciiKeyCode(unsigned char byte) {
     }
     if (byte >= 0x01 && byte <= 0x1A) {
         // Ctrl+letter: the letter's scan code, the control character
-        return keyCode(kPrintableScan['a' + byte - 1 - 0x20], byte);
+        return keyCode(printableScan['a' + byte - 1 - 0x20], byte);
     }
     if (byte >= 0x20 && byte <= 0x7E) {
-        return keyCode(kPrintableScan[byte - 0x20], byte);
+        return keyCode(printableScan[byte - 0x20], byte);
     }
     return keys::none;
 }
@@ -506,7 +506,7 @@ KeyCode altKeyCode(unsigned char byte) {
             break;
     }
     if (byte > 0x20 && byte <= 0x7E) {
-        return keyCode(kPrintableScan[byte - 0x20], 0);
+        return keyCode(printableScan[byte - 0x20], 0);
     }
     if (byte == 0x7F || byte == 0x08) {
         return keys::altBackspace;
@@ -532,7 +532,7 @@ DecodeResult decodeInput(std::string_view bytes, bool noMoreInput) {
         return needMore();
     }
     const auto first = static_cast<unsigned char>(bytes[0]);
-    if (first == kEsc) {
+    if (first == escByte) {
         return decodeEscape(bytes, noMoreInput);
     }
     if (first < 0x80) {

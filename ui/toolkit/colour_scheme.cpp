@@ -6,7 +6,7 @@ namespace beacons {
 namespace {
 
 // 1: white on blue windows, black-on-cyan fields; 2: black and white.
-constexpr std::array<ColourScheme, 2> kSchemes = {
+constexpr std::array<ColourScheme, 2> schemeTable = {
     ColourScheme{},
     ColourScheme{0x70, 0x70, 0x70, 0x7F, 0x70, 0x07, 0xF0, 0x0F, 0x07, 0xF0, 0x0F, 0x70, 0x0F,
                  FrameStyle::Single},
@@ -15,10 +15,10 @@ constexpr std::array<ColourScheme, 2> kSchemes = {
 }  // namespace
 
 const ColourScheme* builtInColourScheme(int scheme) {
-    if (scheme < 1 || scheme > static_cast<int>(kSchemes.size())) {
+    if (scheme < 1 || scheme > static_cast<int>(schemeTable.size())) {
         return nullptr;
     }
-    return &kSchemes[static_cast<std::size_t>(scheme - 1)];
+    return &schemeTable[static_cast<std::size_t>(scheme - 1)];
 }
 
 }  // namespace beacons

@@ -18,7 +18,7 @@ std::string sizeMessage(int cols, int rows, int rowsNeeded) {
 }
 
 // How long a wait for a key sleeps before it looks at the resize flag again.
-constexpr int kIdlePoll_ms = 500;
+constexpr int idlePoll_ms = 500;
 
 class TerminalDevice : public ToolkitDevice {
   public:
@@ -74,7 +74,7 @@ class TerminalDevice : public ToolkitDevice {
             // After a beep, first look whether more input is already there:
             // when none is, the burst that was refused has ended.
             const bool probing = pending_.empty() && bellRung_;
-            const int wait_ms = probing ? 0 : (pending_.empty() ? kIdlePoll_ms : loneEscapeWait_ms);
+            const int wait_ms = probing ? 0 : (pending_.empty() ? idlePoll_ms : loneEscapeWait_ms);
             switch (terminal_->read(pending_, wait_ms)) {
                 case ReadOutcome::Data:
                     if (tooSmall_) {

@@ -8,7 +8,7 @@ namespace beacons {
 namespace {
 
 // PC colour order (blue = 1, red = 4) to ANSI order (red = 1, blue = 4).
-constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr std::array<int, 8> ansiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
 std::string moveTo(int row, int col) {
     return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
@@ -23,8 +23,8 @@ std::string AnsiRenderer::attributeSequence(std::uint8_t attr) {
     const int fg = attr & 0x0F;
     const int bg = (attr >> 4) & 0x07;
     const bool brightBg = (attr & 0x80) != 0;
-    const int fgCode = (fg & 0x08 ? 90 : 30) + kAnsiColour[static_cast<std::size_t>(fg & 7)];
-    const int bgCode = (brightBg ? 100 : 40) + kAnsiColour[static_cast<std::size_t>(bg)];
+    const int fgCode = (fg & 0x08 ? 90 : 30) + ansiColour[static_cast<std::size_t>(fg & 7)];
+    const int bgCode = (brightBg ? 100 : 40) + ansiColour[static_cast<std::size_t>(bg)];
     return "\x1b[0;" + std::to_string(fgCode) + ";" + std::to_string(bgCode) + "m";
 }
 

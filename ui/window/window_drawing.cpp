@@ -18,7 +18,7 @@ constexpr FrameChars framesFor(FrameStyle style) {
 }
 
 // Dark grey on black: what is under a shadow stays readable but sinks back.
-constexpr std::uint8_t kShadowAttribute = 0x08;
+constexpr std::uint8_t shadowAttribute = 0x08;
 
 }  // namespace
 
@@ -73,7 +73,7 @@ void drawFrame(CellScreen& screen, const Rect& window, FrameStyle style, std::ui
 void drawShadow(CellScreen& screen, const Rect& window) {
     auto darken = [&screen](int r, int c) {
         Cell cell = screen.at(r, c);
-        cell.attr = kShadowAttribute;
+        cell.attr = shadowAttribute;
         screen.put(r, c, cell);
     };
     for (int r = window.row + 1; r <= window.bottom() + 1; ++r) {
