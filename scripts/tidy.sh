@@ -10,7 +10,7 @@ build=${1:-build/check}
 jobs=${JOBS:-$(nproc)}
 folders='audio|beaconview|bench|common|dialogs|editor|geo|history|installer|params|platform|results|scanner|tests|tools|ui'
 run-clang-tidy -p "$build" -j "$jobs" -quiet "$PWD/($folders)/" >"$build/clang-tidy.log" 2>&1 || {
-    grep -E 'warning:|error:' "$build/clang-tidy.log" | sort -u
+    grep -E 'warning:|error:|Stack dump' "$build/clang-tidy.log" | sort -u || true
     echo "clang-tidy found the above (log: $build/clang-tidy.log)"
     exit 1
 }

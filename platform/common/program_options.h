@@ -33,12 +33,12 @@ struct ParsedOptions {
 // decides.
 inline ParsedOptions parseProgramOptions(int argc, char** argv,
                                          std::span<const ProgramOption> own = {}) {
-    enum : int { kHelp = 256, kVersion, kOwn };
-    std::vector<option> table = {{"help", no_argument, nullptr, kHelp},
-                                 {"version", no_argument, nullptr, kVersion}};
+    enum : int { OptionHelp = 256, OptionVersion, OptionOwn };
+    std::vector<option> table = {{"help", no_argument, nullptr, OptionHelp},
+                                 {"version", no_argument, nullptr, OptionVersion}};
     for (std::size_t i = 0; i < own.size(); ++i)
         table.push_back({own[i].name, own[i].takesValue ? required_argument : no_argument, nullptr,
-                         kOwn + static_cast<int>(i)});
+                         OptionOwn + static_cast<int>(i)});
     table.push_back({nullptr, 0, nullptr, 0});
     ParsedOptions parsed;
     auto wrong = [&](std::string problem) {
@@ -53,11 +53,11 @@ inline ParsedOptions parseProgramOptions(int argc, char** argv,
         const std::string word = optind > 0 && optind <= argc ? argv[optind - 1] : "";
         if (opt == 1)
             continue;  // not an option
-        if (opt == kHelp) {
+        if (opt == OptionHelp) {
             parsed.verdict = ParsedOptions::Verdict::Help;
             return parsed;
         }
-        if (opt == kVersion) {
+        if (opt == OptionVersion) {
             parsed.verdict = ParsedOptions::Verdict::Version;
             return parsed;
         }
@@ -68,7 +68,7 @@ inline ParsedOptions parseProgramOptions(int argc, char** argv,
                 return wrong("unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
             return wrong("unknown option '" + word + "'");
         }
-        const auto index = static_cast<std::size_t>(opt - kOwn);
+        const auto index = static_cast<std::size_t>(opt - OptionOwn);
         parsed.given.emplace_back(own[index].name, optarg != nullptr ? optarg : "");
     }
     return parsed;

@@ -114,7 +114,7 @@ class SlowReadClock : public VirtualClock {
 TEST(Scan, CountdownShowsZeroNeverOneHundredEighty) {
     SlowReadClock clock(43199.9995);
     ScanRun run(43199.9995, "3");
-    ResultTable table{};
+    ResultTable table;  // not table{}: clang 14 crashes on that here
     ASSERT_TRUE(runScan(run.params, run.commands, run.link, run.screen, clock, table).ok());
     EXPECT_EQ(run.screen.rowText(9), countdownRow(0));
     EXPECT_EQ(run.screen.rowText(10), successMessage);

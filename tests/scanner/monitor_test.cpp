@@ -29,7 +29,6 @@ using historytest::runSql;
 namespace fs = std::filesystem;
 
 constexpr std::int64_t newYearsEve_ms = 1798675200000;  // 2026-12-31 00:00 UTC
-constexpr double cycle_s = 180;
 
 std::string iso(std::int64_t ms) {
     return history::formatIso({ms});

@@ -10,8 +10,8 @@ namespace beacons::rigsim {
 
 namespace {
 
-constexpr std::array<long, bandTotal> bandFrequency_hz_ = {14100000, 18110000, 21150000, 24930000,
-                                                           28200000};
+constexpr std::array<long, bandTotal> beaconBandFrequencies_hz = {14100000, 18110000, 21150000,
+                                                                  24930000, 28200000};
 constexpr long bandTolerance_hz = 1000;
 constexpr double secondsPerDay = 86400.0;
 constexpr double pi = 3.14159265358979323846;
@@ -30,7 +30,7 @@ std::uint32_t pathHash(int beacon, int band) {
 
 std::optional<int> bandOf(long frequency_hz) {
     for (int b = 0; b < bandTotal; ++b) {
-        if (std::labs(frequency_hz - bandFrequency_hz_[static_cast<std::size_t>(b)]) <=
+        if (std::labs(frequency_hz - beaconBandFrequencies_hz[static_cast<std::size_t>(b)]) <=
             bandTolerance_hz)
             return b + 1;
     }
@@ -60,7 +60,7 @@ double noiseFloor(std::optional<int> band) {
 }
 
 long bandFrequency_hz(int band) {
-    return bandFrequency_hz_[static_cast<std::size_t>(std::clamp(band, 1, bandTotal) - 1)];
+    return beaconBandFrequencies_hz[static_cast<std::size_t>(std::clamp(band, 1, bandTotal) - 1)];
 }
 
 double beaconSnr2500_db(int beacon, int band, double timeOfDay_s) {
