@@ -89,9 +89,10 @@ Status openFailure(const HamlibWiring& wiring, const std::string& label, int cod
     if (wiring.form == HamlibForm::Rigctld) {
         if (error == ECONNREFUSED)
             return Status::failure(label + ": connection refused; is rigctld running?");
-        return Status::failure(
-            label + ": rigctld cannot be reached (" +
-            (error != 0 ? std::string(std::strerror(error)) : std::string(rigerror2(code))) + ")");
+        std::string why = error != 0 ? std::string(std::strerror(error)) : rigerror2(code);
+        while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
+            why.pop_back();  // Hamlib's texts end in a line feed
+        return Status::failure(label + ": rigctld cannot be reached (" + why + ")");
     }
     if (error == ENOENT)
         return Status::failure(label + ": " + wiring.pathname + " does not exist");

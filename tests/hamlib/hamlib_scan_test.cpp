@@ -141,7 +141,7 @@ TEST(HamlibScan, ThroughRigctldSharedWithASecondClient) {
     expectReadingsFollowTheLog(run);
     // Standard output is a file here: the link's note goes to standard
     // error, once, and leaves the screen's lines alone.
-    EXPECT_EQ(run.errors.rfind("Hamlib: NET rigctl via rigctld localhost:", 0), 0u) << run.errors;
+    EXPECT_EQ(run.errors.rfind("Hamlib: NET rigctl via rigctld 127.0.0.1:", 0), 0u) << run.errors;
     EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
     EXPECT_EQ(screenOf(run).find("Hamlib: "), std::string::npos);
     // The other program read the frequency all along, and only ever a beacon's.

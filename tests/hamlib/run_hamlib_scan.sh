@@ -6,12 +6,12 @@
 #
 # WIRING:
 #   rigctld  rigctld with Hamlib's model 2010 on rigsim's pty, listening on
-#            127.0.0.1:PORT; beacons on rigctld:localhost:PORT. While the scan
+#            127.0.0.1:PORT; beacons on rigctld:127.0.0.1:PORT. While the scan
 #            runs a second client reads the frequency now and then
 #            (second-client.txt, one answer a line).
 #   direct   beacons on hamlib:2010:PTY, libhamlib in beacons itself.
 #   dummy    rigctld with Hamlib's dummy rig (model 1), no rigsim.
-#   refused  beacons on rigctld:localhost:PORT with nothing listening.
+#   refused  beacons on rigctld:127.0.0.1:PORT with nothing listening.
 # rigctld runs at real speed, outside libfaketime. Leaves in WORK_DIR
 # rigsim.log, screen.txt, err.txt, status (99: a helper did not start),
 # and rigctld.out.
@@ -60,10 +60,10 @@ rigctld | dummy)
         realtime rigctl -m 2 -r "127.0.0.1:$port" f >/dev/null 2>&1 && break
         sleep 0.05
     done
-    com1="rigctld:localhost:$port"
+    com1="rigctld:127.0.0.1:$port"
     ;;
 direct) com1="hamlib:2010:$(cat "$work/path")" ;;
-refused) com1="rigctld:localhost:$port" ;;
+refused) com1="rigctld:127.0.0.1:$port" ;;
 *) fail "unknown wiring $wiring" ;;
 esac
 
