@@ -21,9 +21,9 @@ struct SlotAudio {
     // known only when heard.
     std::optional<double> snr2500_db;
     std::optional<double> snrDetector_db;
-    int steps = 0;  // power steps above the noise, 0 to 4
-    double offset_ms = 0.0;  // the keying's start after the slot's ideal start
-    bool wrongStation = false;  // another beacon's keying instead
+    int steps = 0;                        // power steps above the noise, 0 to 4
+    double offset_ms = 0.0;               // the keying's start after the slot's ideal start
+    bool wrongStation = false;            // another beacon's keying instead
     std::optional<int> identifiedBeacon;  // 1 to 18: whose keying fits best
 };
 

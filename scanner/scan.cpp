@@ -259,8 +259,12 @@ void finishPendingSlot(Scan& scan, double giveUp_s) {
         if (measured->heard)
             scan.heardOffsets_ms.push_back(measured->offset_ms);
     }
-    if (const std::string problem = capture.takeProblem(); !problem.empty())
-        scan.screen.showWarningLine(problem + audioGoesOff);
+    // The audio in hand is measured to its end; the line comes with the
+    // first slot it no longer covers.
+    if (!measured) {
+        if (const std::string problem = capture.takeProblem(); !problem.empty())
+            scan.screen.showWarningLine(problem + audioGoesOff);
+    }
     if (scan.observer != nullptr)
         scan.observer->slotMeasured(pending.reading);
 }

@@ -61,8 +61,7 @@ ScannerOutcome runScanner(ScannerPlatform& platform, const ScannerRun& run) {
     if (platform.audio != nullptr)
         capture.emplace(*platform.audio, platform.clock,
                         std::vector<std::string>(params.callsign.begin(), params.callsign.end()));
-    ScanSession session{params, commands, link, platform, recorder,
-                        capture ? &*capture : nullptr};
+    ScanSession session{params, commands, link, platform, recorder, capture ? &*capture : nullptr};
     return runScans(session, run);
 }
 

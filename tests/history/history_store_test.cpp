@@ -89,16 +89,19 @@ TEST(HistoryStore, KeepsEveryColumnOfEveryRow) {
               "2026-12-24T04:56:17.123Z");
     EXPECT_EQ(queryText(file, "SELECT count(*) FROM slots WHERE n IS NULL"), "13");
     // No audio measured: every audio column NULL; not heard: no S/N.
-    EXPECT_EQ(queryText(file, "SELECT count(*) FROM slots WHERE audio_heard IS NULL AND "
-                              "audio_confidence IS NULL AND audio_steps IS NULL AND "
-                              "audio_offset_ms IS NULL AND audio_wrong_station IS NULL"),
+    EXPECT_EQ(queryText(file,
+                        "SELECT count(*) FROM slots WHERE audio_heard IS NULL AND "
+                        "audio_confidence IS NULL AND audio_steps IS NULL AND "
+                        "audio_offset_ms IS NULL AND audio_wrong_station IS NULL"),
               "23");
-    EXPECT_EQ(queryText(file, "SELECT count(*) FROM slots WHERE audio_heard = 0 AND "
-                              "audio_snr2500_db IS NULL AND audio_snr_detector_db IS NULL"),
+    EXPECT_EQ(queryText(file,
+                        "SELECT count(*) FROM slots WHERE audio_heard = 0 AND "
+                        "audio_snr2500_db IS NULL AND audio_snr_detector_db IS NULL"),
               "44");
-    EXPECT_EQ(queryText(file, "SELECT audio_heard || ' ' || audio_steps || ' ' || "
-                              "audio_snr2500_db || ' ' || audio_identified_beacon "
-                              "FROM slots_utc WHERE id = 2"),
+    EXPECT_EQ(queryText(file,
+                        "SELECT audio_heard || ' ' || audio_steps || ' ' || "
+                        "audio_snr2500_db || ' ' || audio_identified_beacon "
+                        "FROM slots_utc WHERE id = 2"),
               "1 1 -11.5 2");
 
     Result<std::unique_ptr<HistoryReader>> reader = HistoryReader::open(file);
