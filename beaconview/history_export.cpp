@@ -28,11 +28,48 @@ std::string orNull(const std::optional<T>& value) {
     return value ? std::to_string(*value) : std::string("null");
 }
 
+std::string fixed(double value, int decimals) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::string fixedOr(const std::optional<double>& value, int decimals, const char* none) {
+    return value ? fixed(*value, decimals) : std::string(none);
+}
+
+// The audio's eight fields, empty where no audio was measured (and the S/N
+// and the beacon named empty where the detector had none).
+std::string csvAudio(const std::optional<history::SlotAudio>& audio) {
+    if (!audio)
+        return ",,,,,,,";
+    const history::SlotAudio& a = *audio;
+    return std::string(a.heard ? "1" : "0") + "," + fixed(a.confidence, 3) + "," +
+           fixedOr(a.snr2500_db, 1, "") + "," + fixedOr(a.snrDetector_db, 1, "") + "," +
+           std::to_string(a.steps) + "," + fixed(a.offset_ms, 1) + "," +
+           (a.wrongStation ? "1" : "0") + "," + orEmpty(a.identifiedBeacon);
+}
+
+std::string jsonAudio(const std::optional<history::SlotAudio>& audio) {
+    if (!audio)
+        return "null";
+    const history::SlotAudio& a = *audio;
+    return std::string("{\"heard\":") + (a.heard ? "true" : "false") +
+           ",\"confidence\":" + fixed(a.confidence, 3) +
+           ",\"snr2500_db\":" + fixedOr(a.snr2500_db, 1, "null") +
+           ",\"snr_detector_db\":" + fixedOr(a.snrDetector_db, 1, "null") +
+           ",\"steps\":" + std::to_string(a.steps) + ",\"offset_ms\":" + fixed(a.offset_ms, 1) +
+           ",\"wrong_station\":" + (a.wrongStation ? "true" : "false") +
+           ",\"identified_beacon\":" + orNull(a.identifiedBeacon) + "}";
+}
+
 }  // namespace
 
 const char* const csvHeader =
     "scan_id,slot_start_utc,reading_utc,band_hz,beacon,callsign,location,s,n,link,"
-    "clock_synchronised,clock_estimated_error_us,clock_maximum_error_us\r\n";
+    "clock_synchronised,clock_estimated_error_us,clock_maximum_error_us,"
+    "audio_heard,audio_confidence,audio_snr2500_db,audio_snr_detector_db,audio_steps,"
+    "audio_offset_ms,audio_wrong_station,audio_identified_beacon\r\n";
 
 std::string csvLine(const history::SlotRecord& slot) {
     const std::optional<ClockQuality>& clock = slot.clock;
@@ -42,7 +79,8 @@ std::string csvLine(const history::SlotRecord& slot) {
            csvField(slot.location) + "," + std::to_string(slot.signal) + "," + orEmpty(slot.noise) +
            "," + csvField(slot.link) + "," + (clock ? (clock->synchronised ? "1" : "0") : "") +
            "," + (clock ? std::to_string(clock->estimatedError_us) : "") + "," +
-           (clock ? std::to_string(clock->maximumError_us) : "") + "\r\n";
+           (clock ? std::to_string(clock->maximumError_us) : "") + "," + csvAudio(slot.audio) +
+           "\r\n";
 }
 
 std::string jsonString(std::string_view utf8) {
@@ -78,7 +116,7 @@ std::string jsonLine(const history::SlotRecord& slot) {
            ",\"callsign\":" + jsonString(slot.callsign) +
            ",\"location\":" + jsonString(slot.location) + ",\"s\":" + std::to_string(slot.signal) +
            ",\"n\":" + orNull(slot.noise) + ",\"link\":" + jsonString(slot.link) +
-           ",\"clock\":" + clockJson + "}\n";
+           ",\"clock\":" + clockJson + ",\"audio\":" + jsonAudio(slot.audio) + "}\n";
 }
 
 }  // namespace beacons::view

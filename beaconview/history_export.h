@@ -1,7 +1,8 @@
 #pragma once
 // The history's rows for spreadsheets and scripts: CSV (RFC 4180, a header
 // line, CRLF line ends) and JSON Lines (one object per row). Times are UTC
-// texts; N and the clock's figures are empty / null where not known.
+// texts; N, the clock's and the audio's figures are empty / null where not
+// known (no audio measured: every audio field).
 
 #include <string>
 #include <string_view>

@@ -9,7 +9,9 @@ namespace {
 
 constexpr const char* slotColumns =
     "scan_id, slot_start_ms, reading_ms, band_hz, beacon, callsign, location, s, n, link, "
-    "clock_synchronised, clock_estimated_error_us, clock_maximum_error_us";
+    "clock_synchronised, clock_estimated_error_us, clock_maximum_error_us, "
+    "audio_heard, audio_confidence, audio_snr2500_db, audio_snr_detector_db, audio_steps, "
+    "audio_offset_ms, audio_wrong_station, audio_identified_beacon";
 
 std::string columnText(sqlite3_stmt* s, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
@@ -33,6 +35,21 @@ SlotRecord slotFromRow(sqlite3_stmt* s) {
     if (sqlite3_column_type(s, 10) != SQLITE_NULL)
         slot.clock = ClockQuality{sqlite3_column_int(s, 10) != 0, sqlite3_column_int64(s, 11),
                                   sqlite3_column_int64(s, 12)};
+    if (sqlite3_column_type(s, 13) != SQLITE_NULL) {
+        SlotAudio a;
+        a.heard = sqlite3_column_int(s, 13) != 0;
+        a.confidence = sqlite3_column_double(s, 14);
+        if (sqlite3_column_type(s, 15) != SQLITE_NULL)
+            a.snr2500_db = sqlite3_column_double(s, 15);
+        if (sqlite3_column_type(s, 16) != SQLITE_NULL)
+            a.snrDetector_db = sqlite3_column_double(s, 16);
+        a.steps = sqlite3_column_int(s, 17);
+        a.offset_ms = sqlite3_column_double(s, 18);
+        a.wrongStation = sqlite3_column_int(s, 19) != 0;
+        if (sqlite3_column_type(s, 20) != SQLITE_NULL)
+            a.identifiedBeacon = sqlite3_column_int(s, 20);
+        slot.audio = a;
+    }
     return slot;
 }
 

@@ -48,7 +48,7 @@ struct Migration {
 // sums and counts of S and N), filled by a trigger in the slot's own
 // transaction, so that a view of months reads thousands of rows instead of
 // millions. The migration sums up the rows already there.
-constexpr std::array<Migration, 1> migrations = {{
+constexpr std::array<Migration, 2> migrations = {{
     {1, R"sql(
 ALTER TABLE slots ADD COLUMN clock_synchronised INTEGER;
 ALTER TABLE slots ADD COLUMN clock_estimated_error_us INTEGER;
@@ -90,6 +90,30 @@ CREATE TRIGGER slots_summed_up AFTER INSERT ON slots BEGIN
         count = count + 1, sum_n = sum_n + excluded.sum_n, count_n = count_n + excluded.count_n;
 END;
 UPDATE schema_version SET version = 2;
+)sql"},
+    // Version 3: what the slot's audio said. NULL in every audio column when
+    // the slot had no audio measurement (no source, or a row from before).
+    // Booleans are 0/1; the identified beacon is 1 to 18 like beacon.
+    {2, R"sql(
+ALTER TABLE slots ADD COLUMN audio_heard INTEGER;
+ALTER TABLE slots ADD COLUMN audio_confidence REAL;
+ALTER TABLE slots ADD COLUMN audio_snr2500_db REAL;
+ALTER TABLE slots ADD COLUMN audio_snr_detector_db REAL;
+ALTER TABLE slots ADD COLUMN audio_steps INTEGER;
+ALTER TABLE slots ADD COLUMN audio_offset_ms REAL;
+ALTER TABLE slots ADD COLUMN audio_wrong_station INTEGER;
+ALTER TABLE slots ADD COLUMN audio_identified_beacon INTEGER;
+DROP VIEW slots_utc;
+CREATE VIEW slots_utc AS SELECT
+    id, scan_id,
+    strftime('%Y-%m-%dT%H:%M:%fZ', slot_start_ms / 1000.0, 'unixepoch') AS slot_start_utc,
+    strftime('%Y-%m-%dT%H:%M:%fZ', reading_ms / 1000.0, 'unixepoch') AS reading_utc,
+    band_hz, beacon, callsign, location, s, n, link,
+    clock_synchronised, clock_estimated_error_us, clock_maximum_error_us,
+    audio_heard, audio_confidence, audio_snr2500_db, audio_snr_detector_db, audio_steps,
+    audio_offset_ms, audio_wrong_station, audio_identified_beacon
+FROM slots;
+UPDATE schema_version SET version = 3;
 )sql"},
 }};
 

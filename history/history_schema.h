@@ -2,7 +2,8 @@
 // The history file's layout and how an older file is brought up to date.
 //
 // Version 1: scans and slots. Version 2 adds the clock's state to each slot
-// and a human-readable view with UTC time texts. A fresh file is created as
+// and a human-readable view with UTC time texts. Version 3 adds what the
+// slot's audio said (heard, S/N, power steps, keying offset). A fresh file is created as
 // version 1 and migrated, so the migration path runs on every new file.
 
 #include <sqlite3.h>
@@ -13,7 +14,7 @@
 
 namespace beacons::history {
 
-inline constexpr int currentSchemaVersion = 2;
+inline constexpr int currentSchemaVersion = 3;
 
 // The version the file says it has; 0 for an empty file.
 Result<int> schemaVersion(sqlite3* db, std::string_view name);

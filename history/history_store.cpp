@@ -10,8 +10,10 @@ namespace {
 
 constexpr const char* insertSlotSql = R"sql(
 INSERT INTO slots (scan_id, slot_start_ms, reading_ms, band_hz, beacon, callsign, location, s, n,
-                   link, clock_synchronised, clock_estimated_error_us, clock_maximum_error_us)
-VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))sql";
+                   link, clock_synchronised, clock_estimated_error_us, clock_maximum_error_us,
+                   audio_heard, audio_confidence, audio_snr2500_db, audio_snr_detector_db,
+                   audio_steps, audio_offset_ms, audio_wrong_station, audio_identified_beacon)
+VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))sql";
 
 const char* endingText(ScanEnding ending) {
     switch (ending) {
@@ -160,6 +162,21 @@ Status HistoryStore::insert(const SlotRecord& slot) {
         sqlite3_bind_int(s, 11, slot.clock->synchronised ? 1 : 0);
         sqlite3_bind_int64(s, 12, slot.clock->estimatedError_us);
         sqlite3_bind_int64(s, 13, slot.clock->maximumError_us);
+    }
+    // Unbound parameters stay NULL: no audio, or no S/N when not heard.
+    if (slot.audio) {
+        const SlotAudio& a = *slot.audio;
+        sqlite3_bind_int(s, 14, a.heard ? 1 : 0);
+        sqlite3_bind_double(s, 15, a.confidence);
+        if (a.snr2500_db)
+            sqlite3_bind_double(s, 16, *a.snr2500_db);
+        if (a.snrDetector_db)
+            sqlite3_bind_double(s, 17, *a.snrDetector_db);
+        sqlite3_bind_int(s, 18, a.steps);
+        sqlite3_bind_double(s, 19, a.offset_ms);
+        sqlite3_bind_int(s, 20, a.wrongStation ? 1 : 0);
+        if (a.identifiedBeacon)
+            sqlite3_bind_int(s, 21, *a.identifiedBeacon);
     }
     const int rc = sqlite3_step(s);
     sqlite3_reset(s);

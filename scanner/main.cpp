@@ -15,6 +15,7 @@
 
 #include "beacons_version.h"
 #include "history/history_path.h"
+#include "platform/audio/host_audio.h"
 #include "platform/clock/clock_quality.h"
 #include "platform/command/child_terminal_commands.h"
 #include "platform/common/environment.h"
@@ -122,6 +123,13 @@ int main(int argc, char** argv) {
     platform.clockQuality = &clockQuality;
     platform.history = history::historyLocation(environment);
     platform.wiring = &environment;
+    // BEACONS_AUDIO: a source that cannot be opened is told before the
+    // countdown, and the scans run on their S-meter readings.
+    Result<std::unique_ptr<AudioSource>> audioSource = openAudioSource(environment, machine.clock());
+    if (audioSource)
+        platform.audio = audioSource->get();
+    else
+        platform.audioProblem = audioSource.message();
     const ProgramOutcome outcome = runScanner(platform, commandLine.run);
 
     // The screen output is complete and the cursor shown before the error line.

@@ -54,6 +54,10 @@ ProgramOutcome scanOnce(ScanSession& session, bool afterAnother) {
     options.stop = platform.stop;
     options.observer = &session.recorder;
     options.keepEarlierScans = afterAnother;
+    options.audio = session.audio;
+    if (!platform.audioProblem.empty())
+        options.audioNotice =
+            "Warning: " + platform.audioProblem + ". The scan goes on without audio.";
     // A printer that cannot work is told now, not after 16 minutes; the scan
     // runs all the same and the file is still written.
     if (outputs.printer) {

@@ -4,6 +4,7 @@
 // the history's rows and the outputs. The run goes on to the next scan until
 // the count is reached, a stop comes or a scan fails.
 
+#include "audio/capture/slot_capture.h"
 #include "params/parameter_set.h"
 #include "scanner/monitor_recorder.h"
 #include "scanner/scanner_program.h"
@@ -18,6 +19,7 @@ struct ScanSession {
     SerialLink& link;
     ScannerPlatform& platform;
     ScanRecorder& recorder;
+    audio::SlotCapture* audio = nullptr;
 };
 
 ProgramOutcome runScans(ScanSession& session, const ScannerRun& run);

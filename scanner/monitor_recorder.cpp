@@ -75,6 +75,7 @@ void ScanRecorder::slotMeasured(const SlotReading& reading) {
     slot.noise = history::noiseFromText(reading.noiseText);
     slot.link = link_;
     slot.clock = clock_;
+    slot.audio = reading.audio;
     if (Status recorded = store_->recordSlot(slot); !recorded)
         tell(recorded);
 }

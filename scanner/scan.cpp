@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "audio/capture/slot_audio_text.h"
 #include "platform/clock/waits.h"
 #include "scanner/link_notes.h"
 #include "scanner/scan_reading.h"
@@ -30,6 +32,23 @@ constexpr const char* noReplyText = "--";
 constexpr const char* signalQuery = "SM;";
 constexpr const char* simulatedSignalReply = "SM0015;";
 constexpr const char* simulatedNoiseReply = "SM0005;";
+// A slot's audio is complete only at the next slot's boundary, so it is
+// measured in the next slot, after the S-meter reading: the audio is waited
+// for at most this long there, and never past this long before the noise
+// query, which leaves the detector its time.
+constexpr double audioWaitAfterSignal_s = 2.5;
+constexpr double audioDoneBeforeNoise_s = 1.5;
+// The last slot's audio, with no command after it, may take this long.
+constexpr double audioWaitAtEnd_s = 3.0;
+constexpr double audioPollStep_s = 0.02;
+constexpr const char* audioGoesOff = " (the scan goes on without audio)";
+
+// A slot whose line waits for its audio text, and whose history row waits
+// for its audio.
+struct PendingSlot {
+    SlotReading reading;
+    double idealStartTimeOfDay_s = 0.0;
+};
 
 struct Scan {
     const ParameterSet& params;
@@ -40,6 +59,10 @@ struct Scan {
     bool simulate = false;
     StopRequest* stop = nullptr;
     ScanObserver* observer = nullptr;
+    audio::SlotCapture* audio = nullptr;
+    std::optional<PendingSlot> pending;
+    // The keying offsets of the slots heard, for the clock's check.
+    std::vector<double> heardOffsets_ms;
 };
 
 // The UTC moment of the latest whole multiple of period_s of the time of
@@ -193,6 +216,64 @@ Result<std::optional<std::string>> readNoise(Scan& scan) {
     return reply;
 }
 
+history::SlotAudio historyAudio(const audio::SlotMeasurement& m) {
+    history::SlotAudio a;
+    a.heard = m.heard;
+    a.confidence = m.confidence;
+    a.snr2500_db = m.snr2500_db;
+    a.snrDetector_db = m.snrDetector_db;
+    a.steps = m.stepsAboveNoise;
+    a.offset_ms = m.offset_ms;
+    a.wrongStation = m.wrongStation;
+    if (m.identifiedBeacon)
+        a.identifiedBeacon = *m.identifiedBeacon + 1;
+    return a;
+}
+
+// Measures the pending slot's audio, waiting for it until giveUp_s at most,
+// ends its screen line with the audio's text and hands the reading on. A
+// source that ended says so once, on its own line.
+void finishPendingSlot(Scan& scan, double giveUp_s) {
+    if (!scan.pending)
+        return;
+    PendingSlot pending = std::move(*scan.pending);
+    scan.pending.reset();
+    audio::SlotCapture& capture = *scan.audio;
+    for (;;) {
+        if (capture.ready(pending.idealStartTimeOfDay_s) || !stopReason(scan).empty())
+            break;
+        const double now_s = scan.clock.monotonic_s();
+        if (now_s >= giveUp_s)
+            break;
+        scan.clock.sleepUntilMonotonic(std::min(now_s + audioPollStep_s, giveUp_s));
+    }
+    std::optional<audio::SlotMeasurement> measured;
+    if (capture.ready(pending.idealStartTimeOfDay_s))
+        measured = capture.measure(pending.idealStartTimeOfDay_s,
+                                   static_cast<int>(pending.reading.beacon));
+    scan.screen.write(audio::slotAudioText(measured, scan.params.callsign));
+    scan.screen.endLine();
+    scan.screen.flush();
+    if (measured) {
+        pending.reading.audio = historyAudio(*measured);
+        if (measured->heard)
+            scan.heardOffsets_ms.push_back(measured->offset_ms);
+    }
+    // The audio in hand is measured to its end; the line comes with the
+    // first slot it no longer covers.
+    if (!measured) {
+        if (const std::string problem = capture.takeProblem(); !problem.empty())
+            scan.screen.showWarningLine(problem + audioGoesOff);
+    }
+    if (scan.observer != nullptr)
+        scan.observer->slotMeasured(pending.reading);
+}
+
+// The time of day of the slot boundary the scan is in.
+double slotStartTimeOfDay_s(Clock& clock) {
+    return std::floor(clock.timeOfDay_s() / slot_s) * slot_s;
+}
+
 // A slot is given up when a stop comes during it: an entry whose waits were
 // cut short did not measure what it would claim.
 Status runSlot(Scan& scan, std::size_t band, std::size_t beacon, std::string& tableEntry) {
@@ -203,6 +284,7 @@ Status runSlot(Scan& scan, std::size_t band, std::size_t beacon, std::string& ta
     }
     const std::int64_t slotStartUtc_ms =
         scan.observer != nullptr ? lastBoundaryUtc_ms(scan.clock, slot_s) : 0;
+    const double slotStart_tod = scan.audio != nullptr ? slotStartTimeOfDay_s(scan.clock) : 0.0;
     if (beacon == 0) {
         if (!scan.simulate) {
             if (Status s = tune(scan, band); !s)
@@ -218,13 +300,18 @@ Status runSlot(Scan& scan, std::size_t band, std::size_t beacon, std::string& ta
     const int signal = signalValue(cutSamples(*signalReply));
 
     const std::string timeStamp = formatTimeOfDay(scan.clock.timeOfDay_s());
+    const double noiseQuery_s =
+        wholeSecondMarkTarget(scan.clock, noiseDelay_s, Elapsed::MoreThan);
+    if (scan.pending)
+        finishPendingSlot(scan, std::min(scan.clock.monotonic_s() + audioWaitAfterSignal_s,
+                                         noiseQuery_s - audioDoneBeforeNoise_s));
     std::string entry =
         entryFirstPart(scan.params.callsign[beacon], scan.params.location[beacon],
                        frequencyField(scan.commands.tuneCommand[band]), timeStamp, signal);
     scan.screen.write(entry);
     scan.screen.flush();
 
-    waitFromWholeSecondMark(scan.clock, noiseDelay_s, Elapsed::MoreThan);
+    scan.clock.sleepUntilMonotonic(noiseQuery_s);
     Result<std::optional<std::string>> noiseReply = readNoise(scan);
     const std::string reason = stopReason(scan);
     if (!noiseReply || !reason.empty()) {
@@ -235,12 +322,19 @@ Status runSlot(Scan& scan, std::size_t band, std::size_t beacon, std::string& ta
     }
     const std::string noise = *noiseReply ? noiseText(**noiseReply) : noReplyText;
     scan.screen.write(noise);
-    scan.screen.endLine();
-    scan.screen.flush();
     tableEntry = entry + noise;
-    if (scan.observer != nullptr)
-        scan.observer->slotMeasured(
-            {band, beacon, signal, noise, slotStartUtc_ms, scan.clock.utcNow_ms()});
+    SlotReading reading{band, beacon, signal, noise, slotStartUtc_ms, scan.clock.utcNow_ms(), {}};
+    if (scan.audio != nullptr) {
+        // The line and the reading wait for the audio, which is complete
+        // only at the next boundary.
+        scan.screen.flush();
+        scan.pending = PendingSlot{std::move(reading), slotStart_tod};
+    } else {
+        scan.screen.endLine();
+        scan.screen.flush();
+        if (scan.observer != nullptr)
+            scan.observer->slotMeasured(reading);
+    }
 
     // A slot that overran the boundary by a second or more ends at the next
     // one: later slots stay late, nothing catches up.
@@ -279,30 +373,27 @@ class ListeningForStop {
     StopRequest* stop_;
 };
 
-}  // namespace
+// The beacons are on GPS time: their keying, late or early on this clock by
+// more than the limit over the scan's heard slots, says the clock is off.
+void checkClockByAudio(Scan& scan) {
+    std::vector<double>& offsets = scan.heardOffsets_ms;
+    if (offsets.empty())
+        return;
+    std::sort(offsets.begin(), offsets.end());
+    const std::size_t n = offsets.size();
+    const double median_ms =
+        n % 2 == 1 ? offsets[n / 2] : (offsets[n / 2 - 1] + offsets[n / 2]) / 2.0;
+    if (std::fabs(median_ms) <= audioClockLimit_ms)
+        return;
+    // Keying late on this clock: the clock is ahead of the beacons' time.
+    const long off_ms = std::lround(std::fabs(median_ms));
+    scan.screen.showWarningLine("Warning: clock " + std::to_string(off_ms) + " ms " +
+                                (median_ms > 0 ? "fast" : "slow") +
+                                " by the beacons' keying (median of " + std::to_string(n) +
+                                " heard slots): start chrony or systemd-timesyncd");
+}
 
-Status runScan(const ParameterSet& params, const TransceiverCommands& commands, SerialLink& link,
-               TextScreen& screen, Clock& clock, ResultTable& table, const ScanOptions& options) {
-    Scan scan{params,       commands,        link, screen, clock, isSimulation(params),
-              options.stop, options.observer};
-    const ListeningForStop listening(options.stop);
-    showStartMessage(screen, options.keepEarlierScans);
-    if (!options.clockNotice.empty())
-        screen.showNotice(clockNoticeRow, options.clockNotice.substr(0, clockNoticeLimit_chars), 2);
-    if (!scan.simulate)
-        showLinkNotes(screen, link.linkNotes(commands.portSpec));
-    if (!options.notice.empty())
-        screen.showNotice(noticeRow, options.notice);
-    // Back below the start message, where the countdown or the success
-    // message belongs.
-    if (!options.clockNotice.empty() || !options.notice.empty())
-        screen.moveCursor(9, 1);
-    if (Status started = waitForCycleStart(scan); !started)
-        return started;
-    if (scan.observer != nullptr)
-        scan.observer->scanStarted(lastBoundaryUtc_ms(clock, cycle_s));
-    showSuccessMessage(screen);
-    const ProgressTitle title(screen);
+Status runSlots(Scan& scan, ResultTable& table) {
     for (std::size_t band = 0; band < bandCount; ++band) {
         for (std::size_t beacon = 0; beacon < beaconCount; ++beacon) {
             if (const std::string reason = stopReason(scan); !reason.empty())
@@ -312,6 +403,40 @@ Status runScan(const ParameterSet& params, const TransceiverCommands& commands, 
         }
     }
     return Status::success();
+}
+
+}  // namespace
+
+Status runScan(const ParameterSet& params, const TransceiverCommands& commands, SerialLink& link,
+               TextScreen& screen, Clock& clock, ResultTable& table, const ScanOptions& options) {
+    Scan scan{params,       commands,         link,          screen, clock, isSimulation(params),
+              options.stop, options.observer, options.audio, {},     {}};
+    const ListeningForStop listening(options.stop);
+    showStartMessage(screen, options.keepEarlierScans);
+    if (!options.clockNotice.empty())
+        screen.showNotice(clockNoticeRow, options.clockNotice.substr(0, clockNoticeLimit_chars), 2);
+    if (!scan.simulate)
+        showLinkNotes(screen, link.linkNotes(commands.portSpec));
+    if (!options.audioNotice.empty())
+        screen.showNotice(audioNoticeRow, options.audioNotice.substr(0, audioNoticeLimit_chars));
+    if (!options.notice.empty())
+        screen.showNotice(noticeRow, options.notice);
+    // Back below the start message, where the countdown or the success
+    // message belongs.
+    if (!options.clockNotice.empty() || !options.notice.empty() || !options.audioNotice.empty())
+        screen.moveCursor(9, 1);
+    if (Status started = waitForCycleStart(scan); !started)
+        return started;
+    if (scan.observer != nullptr)
+        scan.observer->scanStarted(lastBoundaryUtc_ms(clock, cycle_s));
+    showSuccessMessage(screen);
+    const ProgressTitle title(screen);
+    const Status scanned = runSlots(scan, table);
+    // The last complete slot still has its audio to come; a scan cut short
+    // takes only what is in hand already, and keeps the slot's reading.
+    finishPendingSlot(scan, clock.monotonic_s() + (scanned ? audioWaitAtEnd_s : 0.0));
+    checkClockByAudio(scan);
+    return scanned;
 }
 
 }  // namespace beacons

@@ -3,8 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "audio/capture/slot_capture.h"
+#include "history/slot_record.h"
 #include "params/parameter_set.h"
 #include "platform/clock/clock.h"
 #include "platform/common/status.h"
@@ -16,7 +19,8 @@
 
 namespace beacons {
 
-// One slot's readings as soon as its noise reading is known.
+// One slot's readings as soon as its noise reading is known, or, with audio,
+// once its audio is measured too (early in the next slot).
 struct SlotReading {
     std::size_t band = 0;    // 0 to 4
     std::size_t beacon = 0;  // 0 to 17
@@ -24,6 +28,8 @@ struct SlotReading {
     std::string noiseText;             // as the entry ends: "05", "--", ""
     std::int64_t slotStartUtc_ms = 0;  // the slot's ten-second boundary
     std::int64_t readingUtc_ms = 0;    // when the noise reading came in
+    // None when the scan has no audio source.
+    std::optional<history::SlotAudio> audio;
 };
 
 // Told of the scan's progress while it runs (the history listens).
@@ -44,6 +50,10 @@ struct ScanOptions {
     // Asked between the steps of every slot; a stop ends the scan.
     StopRequest* stop = nullptr;
     ScanObserver* observer = nullptr;
+    // The receiver's audio, measured per slot; none: S-meter readings only.
+    audio::SlotCapture* audio = nullptr;
+    // Why the audio source named could not be opened (empty: no problem).
+    std::string audioNotice;
     // A scan after another: the screen's clear keeps the earlier one in the
     // terminal's scrollback.
     bool keepEarlierScans = false;
@@ -66,6 +76,12 @@ inline constexpr int noticeRow = 5;       // the printer's warning
 inline constexpr int skippedOperationsRow = 6;
 inline constexpr int linkModelRow = 7;
 inline constexpr std::size_t noticeLimit_chars = 3 * 80 - 2;
+// The audio source's failure to open: row 4, one line.
+inline constexpr int audioNoticeRow = 4;
+inline constexpr std::size_t audioNoticeLimit_chars = 80 - 2;
+// A scan whose heard beacons' keying is off by more than this (the median
+// over its heard slots) says that the clock is off.
+inline constexpr double audioClockLimit_ms = 100.0;
 inline constexpr std::size_t clockNoticeLimit_chars = 2 * 80 - 2;
 
 }  // namespace beacons

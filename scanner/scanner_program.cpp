@@ -1,5 +1,9 @@
 #include "scanner/scanner_program.h"
 
+#include <optional>
+#include <vector>
+
+#include "audio/capture/slot_capture.h"
 #include "params/parameter_file.h"
 #include "scanner/clock_sync.h"
 #include "scanner/identify.h"
@@ -50,7 +54,12 @@ ProgramOutcome runScanner(ScannerPlatform& platform, const ScannerRun& run) {
         return {exitStatusOf(ScannerExit::OwnClockMethod), {}};
 
     ScanRecorder recorder(store->get(), params, linkText(params, platform.wiring), platform.screen);
-    ScanSession session{params, commands, link, platform, recorder};
+    // The audio is read from here on, through every scan of the run.
+    std::optional<audio::SlotCapture> capture;
+    if (platform.audio != nullptr)
+        capture.emplace(*platform.audio, platform.clock,
+                        std::vector<std::string>(params.callsign.begin(), params.callsign.end()));
+    ScanSession session{params, commands, link, platform, recorder, capture ? &*capture : nullptr};
     return runScans(session, run);
 }
 

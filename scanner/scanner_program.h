@@ -7,6 +7,7 @@
 
 #include "history/history_path.h"
 #include "history/history_store.h"
+#include "platform/audio/audio_source.h"
 #include "platform/clock/clock.h"
 #include "platform/clock/clock_quality.h"
 #include "platform/command/command_processor.h"
@@ -37,6 +38,10 @@ struct ScannerPlatform {
     history::StoreOptions historyOptions{};
     // The COM ports' wiring, for the link each history row names.
     const Environment* wiring = nullptr;
+    // The receiver's audio (BEACONS_AUDIO); none: S-meter readings only.
+    AudioSource* audio = nullptr;
+    // Why the audio named could not be opened: told before each countdown.
+    std::string audioProblem{};
 };
 
 // How many scans one run makes: one (as the program always did), a number,

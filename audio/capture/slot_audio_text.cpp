@@ -1,4 +1,5 @@
 #include "audio/capture/slot_audio_text.h"
+#include <algorithm>
 
 #include <cmath>
 #include <cstdio>
@@ -15,18 +16,17 @@ std::string slotAudioText(const std::optional<SlotMeasurement>& measurement,
             static_cast<std::size_t>(*m.identifiedBeacon) < callsigns.size()) {
             std::string call = callsigns[static_cast<std::size_t>(*m.identifiedBeacon)];
             call.erase(call.find_last_not_of(' ') + 1);
-            return " not heard: " + call;
+            return " not heard:" + call;
         }
         return " not heard";
     }
-    char text[64];
-    // Whole milliseconds; "-0" would say nothing more than "+0".
-    const long offset_ms = std::lround(m.offset_ms);
-    double snr = m.snr2500_db.value_or(0.0);
-    if (std::fabs(snr) < 0.05)
-        snr = 0.0;
-    std::snprintf(text, sizeof text, " heard %.2f %+.1fdB %d/4 %+ldms",
-                  std::floor(m.confidence * 100.0) / 100.0, snr, m.stepsAboveNoise, offset_ms);
+    // At most 17 characters, so that entry and text fit an 80-column line:
+    // S/N in whole dB in 2.5 kHz, and the power steps above the noise. The
+    // confidence and the keying's offset are in the history.
+    char text[32];
+    long snr_db = std::lround(m.snr2500_db.value_or(0.0));
+    snr_db = std::clamp(snr_db, -99L, 99L);
+    std::snprintf(text, sizeof text, " heard %+lddB %d/4", snr_db, m.stepsAboveNoise);
     return text;
 }
 

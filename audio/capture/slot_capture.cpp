@@ -91,12 +91,21 @@ std::vector<std::int16_t> SlotCapture::cut(double from_s, std::size_t count,
     return samples;
 }
 
-std::optional<SlotMeasurement> SlotCapture::measure(double idealStartTimeOfDay_s,
-                                                    int scheduledBeacon) {
+std::pair<double, double> SlotCapture::windowOf(double idealStartTimeOfDay_s) {
     const double idealStart_s =
         clock_.monotonic_s() + dayDifference_s(idealStartTimeOfDay_s, clock_.timeOfDay_s());
-    const double from_s = idealStart_s - window_.before_s;
-    const double to_s = idealStart_s + window_.after_s;
+    return {idealStart_s - window_.before_s, idealStart_s + window_.after_s};
+}
+
+bool SlotCapture::ready(double idealStartTimeOfDay_s) {
+    const double to_s = windowOf(idealStartTimeOfDay_s).second;
+    std::lock_guard lock(mutex_);
+    return ended_ || reached_s_ >= to_s;
+}
+
+std::optional<SlotMeasurement> SlotCapture::measure(double idealStartTimeOfDay_s,
+                                                    int scheduledBeacon) {
+    const auto [from_s, to_s] = windowOf(idealStartTimeOfDay_s);
     const auto count = static_cast<std::size_t>(std::llround((to_s - from_s) * rate_hz_));
 
     std::vector<std::int16_t> samples;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "audio/detector/detector.h"
@@ -45,10 +46,17 @@ class SlotCapture {
     // older than keep_s).
     std::optional<SlotMeasurement> measure(double idealStartTimeOfDay_s, int scheduledBeacon);
 
+    // Whether measure() for this slot would return without waiting for
+    // samples: they reach the end of its window, or the source has ended.
+    // Lets a caller with commands to keep on time wait in its own steps.
+    bool ready(double idealStartTimeOfDay_s);
+
     // The line saying why the audio ended, once; empty otherwise.
     std::string takeProblem();
 
   private:
+    // The slot's window on the monotonic scale.
+    std::pair<double, double> windowOf(double idealStartTimeOfDay_s);
     void readLoop();
     std::vector<std::int16_t> cut(double from_s, std::size_t count, std::size_t& covered) const;
 

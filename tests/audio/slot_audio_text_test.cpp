@@ -31,18 +31,20 @@ TEST(SlotAudioText, Table) {
         std::optional<SlotMeasurement> m;
         std::string text;
     } cases[] = {
-        {heard(0.934, 4.14, 3, 12.4), " heard 0.93 +4.1dB 3/4 +12ms"},
-        {heard(1.0, -17.26, 1, -7.6), " heard 1.00 -17.3dB 1/4 -8ms"},
-        {heard(0.5, -0.04, 0, -0.4), " heard 0.50 +0.0dB 0/4 +0ms"},
-        {heard(0.999, 12.0, 4, 1234.0), " heard 0.99 +12.0dB 4/4 +1234ms"},
+        {heard(0.934, 4.14, 3, 12.4), " heard +4dB 3/4"},
+        {heard(1.0, -17.6, 1, -7.6), " heard -18dB 1/4"},
+        {heard(0.5, -0.04, 0, -0.4), " heard +0dB 0/4"},
+        {heard(0.999, 123.0, 4, 1234.0), " heard +99dB 4/4"},
         {other(std::nullopt, false), " not heard"},
         {other(2, false), " not heard"},
-        {other(1, true), " not heard: VE8AT"},
+        {other(1, true), " not heard:VE8AT"},
         {other(7, true), " not heard"},  // an index past the list
         {std::nullopt, " no audio"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(slotAudioText(c.m, calls), c.text);
+        EXPECT_LE(slotAudioText(c.m, calls).size(), 17u) << "beyond an 80-column line";
+    }
 }
 
 }  // namespace

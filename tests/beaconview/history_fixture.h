@@ -39,6 +39,14 @@ inline std::vector<history::SlotRecord> historyScan(std::int64_t scanId, int sca
             r.link = "simulation";
             if (scan > 0)
                 r.clock = ClockQuality{scan == 2, 500, scan == 2 ? 20'000 : 16'000'000};
+            // The last scan heard its audio: heard, not heard, not measured.
+            if (scan == 2 && k % 3 == 0)
+                r.audio =
+                    history::SlotAudio{true, 0.75, -8.5 + k, 12.25, k % 5, 40.0 - k, false, k + 1};
+            else if (scan == 2 && k % 3 == 1)
+                r.audio = history::SlotAudio{
+                    false, 0.125, std::nullopt, std::nullopt,
+                    0,     0.0,   k == 1,       k == 1 ? std::optional<int>(5) : std::nullopt};
             rows.push_back(std::move(r));
         }
     return rows;

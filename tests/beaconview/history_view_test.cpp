@@ -279,11 +279,13 @@ TEST_F(HistoryView, CsvReadsBackAsTheRows) {
     ASSERT_EQ(lines.size(), want.size() + 1);
     EXPECT_EQ(lines[0],
               "scan_id,slot_start_utc,reading_utc,band_hz,beacon,callsign,location,s,n,link,"
-              "clock_synchronised,clock_estimated_error_us,clock_maximum_error_us");
+              "clock_synchronised,clock_estimated_error_us,clock_maximum_error_us,"
+              "audio_heard,audio_confidence,audio_snr2500_db,audio_snr_detector_db,audio_steps,"
+              "audio_offset_ms,audio_wrong_station,audio_identified_beacon");
     for (std::size_t i = 0; i < want.size(); ++i) {
         const std::vector<std::string> f = csvFields(lines[i + 1]);
         const history::SlotRecord& w = want[i];
-        ASSERT_EQ(f.size(), 13u) << lines[i + 1];
+        ASSERT_EQ(f.size(), 21u) << lines[i + 1];
         EXPECT_EQ(f[0], std::to_string(w.scanId));
         EXPECT_EQ(history::parseUtcDate(f[1].substr(0, 19))->unix_ms,
                   w.slotStart.unix_ms / 1000 * 1000);
@@ -297,6 +299,24 @@ TEST_F(HistoryView, CsvReadsBackAsTheRows) {
         EXPECT_EQ(f[9], w.link);
         EXPECT_EQ(f[10], w.clock ? (w.clock->synchronised ? "1" : "0") : "");
         EXPECT_EQ(f[12], w.clock ? std::to_string(w.clock->maximumError_us) : "");
+        // No audio measured: every audio field empty; not heard: no S/N.
+        const std::optional<history::SlotAudio>& a = w.audio;
+        EXPECT_EQ(f[13], a ? (a->heard ? "1" : "0") : "") << lines[i + 1];
+        EXPECT_EQ(f[14].empty(), !a);
+        if (a) {
+            EXPECT_DOUBLE_EQ(std::stod(f[14]), a->confidence);
+        }
+        EXPECT_EQ(f[15].empty(), !a || !a->snr2500_db);
+        if (a && a->snr2500_db) {
+            EXPECT_DOUBLE_EQ(std::stod(f[15]), *a->snr2500_db);
+        }
+        EXPECT_EQ(f[17], a ? std::to_string(a->steps) : "");
+        EXPECT_EQ(f[18].empty(), !a);
+        if (a) {
+            EXPECT_DOUBLE_EQ(std::stod(f[18]), a->offset_ms);
+        }
+        EXPECT_EQ(f[19], a ? (a->wrongStation ? "1" : "0") : "");
+        EXPECT_EQ(f[20], a && a->identifiedBeacon ? std::to_string(*a->identifiedBeacon) : "");
     }
 }
 
@@ -340,6 +360,13 @@ TEST_F(HistoryView, JsonLinesReadBackAsTheRows) {
         EXPECT_EQ(jsonAt(line, "$.n"), w.noise ? std::to_string(*w.noise) : "null");
         EXPECT_EQ(jsonAt(line, "$.clock.synchronised"),
                   w.clock ? (w.clock->synchronised ? "1" : "0") : "null");
+        const std::optional<history::SlotAudio>& a = w.audio;
+        EXPECT_EQ(jsonAt(line, "$.audio.heard"), a ? (a->heard ? "1" : "0") : "null") << line;
+        EXPECT_EQ(jsonAt(line, "$.audio.steps"), a ? std::to_string(a->steps) : "null");
+        EXPECT_EQ(jsonAt(line, "$.audio.snr2500_db"),
+                  a && a->snr2500_db ? jsonAt(std::to_string(*a->snr2500_db), "$") : "null");
+        EXPECT_EQ(jsonAt(line, "$.audio.identified_beacon"),
+                  a && a->identifiedBeacon ? std::to_string(*a->identifiedBeacon) : "null");
     }
 }
 

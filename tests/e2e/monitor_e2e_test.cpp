@@ -294,6 +294,16 @@ const char* const exportedColumns =
     "printf('.%03dZ', slot_start_ms % 1000), strftime('%Y-%m-%dT%H:%M:%S', reading_ms / 1000, "
     "'unixepoch') || printf('.%03dZ', reading_ms % 1000), band_hz, beacon, callsign, location, "
     "s, ifnull(n, ''), link, clock_synchronised, clock_estimated_error_us, "
+    "clock_maximum_error_us, ifnull(audio_heard, ''), ifnull(audio_confidence, ''), "
+    "ifnull(audio_snr2500_db, ''), ifnull(audio_snr_detector_db, ''), ifnull(audio_steps, ''), "
+    "ifnull(audio_offset_ms, ''), ifnull(audio_wrong_station, ''), "
+    "ifnull(audio_identified_beacon, '') FROM slots ORDER BY id";
+// The same without the audio columns (this run has no audio).
+const char* const exportedColumnsWithoutAudio =
+    "SELECT scan_id, strftime('%Y-%m-%dT%H:%M:%S', slot_start_ms / 1000, 'unixepoch') || "
+    "printf('.%03dZ', slot_start_ms % 1000), strftime('%Y-%m-%dT%H:%M:%S', reading_ms / 1000, "
+    "'unixepoch') || printf('.%03dZ', reading_ms % 1000), band_hz, beacon, callsign, location, "
+    "s, ifnull(n, ''), link, clock_synchronised, clock_estimated_error_us, "
     "clock_maximum_error_us FROM slots ORDER BY id";
 
 // The lines of a strip (after its label) with every reading shown as '*':
@@ -335,7 +345,9 @@ TEST_F(ThreeScansOverMidnight, CsvExportReadsBackToTheDatabaseRows) {
     ASSERT_EQ(records.size(), 271u);
     EXPECT_EQ(joined(records[0]),
               "scan_id|slot_start_utc|reading_utc|band_hz|beacon|callsign|location|s|n|link|"
-              "clock_synchronised|clock_estimated_error_us|clock_maximum_error_us");
+              "clock_synchronised|clock_estimated_error_us|clock_maximum_error_us|audio_heard|"
+              "audio_confidence|audio_snr2500_db|audio_snr_detector_db|audio_steps|"
+              "audio_offset_ms|audio_wrong_station|audio_identified_beacon");
     const std::vector<std::string> expected = rows(history(), exportedColumns);
     ASSERT_EQ(expected.size(), 270u);
     for (std::size_t r = 0; r < expected.size(); ++r)
@@ -349,7 +361,7 @@ TEST_F(ThreeScansOverMidnight, JsonExportGivesOneObjectPerRow) {
     ASSERT_EQ(json.status, 0) << json.err;
     EXPECT_EQ(json.err, "");
     const std::vector<std::string> lines = beacons::testing::splitLines(json.out, "\n");
-    const std::vector<std::string> expected = rows(history(), exportedColumns);
+    const std::vector<std::string> expected = rows(history(), exportedColumnsWithoutAudio);
     ASSERT_EQ(lines.size(), 270u);
     ASSERT_EQ(expected.size(), 270u);
     // SQLite's JSON functions parse each line.
@@ -367,10 +379,11 @@ TEST_F(ThreeScansOverMidnight, JsonExportGivesOneObjectPerRow) {
         "json_extract(?1, '$.clock.estimated_error_us'), "
         "json_extract(?1, '$.clock.maximum_error_us')";
     for (std::size_t r = 0; r < lines.size(); ++r)
-        EXPECT_EQ(rowsOf(memory, fields, lines[r]),
-                  std::vector<std::string>{"1|scan_id,slot_start_utc,reading_utc,band_hz,beacon,"
-                                           "callsign,location,s,n,link,clock|integer|integer|" +
-                                           expected[r]})
+        EXPECT_EQ(
+            rowsOf(memory, fields, lines[r]),
+            std::vector<std::string>{"1|scan_id,slot_start_utc,reading_utc,band_hz,beacon,"
+                                     "callsign,location,s,n,link,clock,audio|integer|integer|" +
+                                     expected[r]})
             << lines[r];
     sqlite3_close(memory);
 }

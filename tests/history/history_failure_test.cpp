@@ -31,7 +31,7 @@ TEST(HistoryOpening, RefusesWhatItCannotUseWithOneClearLine) {
              ASSERT_TRUE(HistoryStore::open(f).ok());
              ASSERT_TRUE(runSql(f, "UPDATE schema_version SET version = 7"));
          },
-         "written by a newer version of beacons (schema 7, this one knows up to 2)"},
+         "written by a newer version of beacons (schema 7, this one knows up to 3)"},
         {"folder in the way", [](const auto& f) { testing::writeBytes(f.parent_path(), "x"); },
          "cannot create its folder"},
     };

@@ -30,6 +30,16 @@ inline history::SlotRecord fixtureSlot(std::int64_t scanId, int i) {
     slot.link = i % 2 ? "simulation" : "/dev/ttyUSB0";
     if (i % 5 != 0)
         slot.clock = ClockQuality{i % 3 != 0, 1000 + i, 16'000'000 - i};
+    // Audio in three of four slots: heard, not heard, another beacon.
+    if (i % 4 == 1)
+        slot.audio = history::SlotAudio{true,  0.5 + i / 200.0, -12.5 + i, 3.25 + i,
+                                        i % 5, -40.5 + i,       false,     slot.beacon};
+    else if (i % 4 == 2)
+        slot.audio = history::SlotAudio{false, 0.125, std::nullopt, std::nullopt,
+                                        0,     0.0,   false,        std::nullopt};
+    else if (i % 4 == 3)
+        slot.audio = history::SlotAudio{false, 0.25, std::nullopt, std::nullopt,
+                                        1,     7.0,  true,         (slot.beacon % 18) + 1};
     return slot;
 }
 

@@ -35,6 +35,17 @@ void expectSameSlot(const SlotRecord& got, const SlotRecord& want) {
         EXPECT_EQ(got.clock->estimatedError_us, want.clock->estimatedError_us);
         EXPECT_EQ(got.clock->maximumError_us, want.clock->maximumError_us);
     }
+    ASSERT_EQ(got.audio.has_value(), want.audio.has_value());
+    if (got.audio) {
+        EXPECT_EQ(got.audio->heard, want.audio->heard);
+        EXPECT_DOUBLE_EQ(got.audio->confidence, want.audio->confidence);
+        EXPECT_EQ(got.audio->snr2500_db, want.audio->snr2500_db);
+        EXPECT_EQ(got.audio->snrDetector_db, want.audio->snrDetector_db);
+        EXPECT_EQ(got.audio->steps, want.audio->steps);
+        EXPECT_DOUBLE_EQ(got.audio->offset_ms, want.audio->offset_ms);
+        EXPECT_EQ(got.audio->wrongStation, want.audio->wrongStation);
+        EXPECT_EQ(got.audio->identifiedBeacon, want.audio->identifiedBeacon);
+    }
 }
 
 std::vector<SlotRecord> allSlots(HistoryReader& reader, const SlotFilter& filter = {}) {
@@ -70,13 +81,28 @@ TEST(HistoryStore, KeepsEveryColumnOfEveryRow) {
                         .ok());
     }
     EXPECT_EQ(queryText(file, "PRAGMA journal_mode"), "wal");
-    EXPECT_EQ(queryText(file, "SELECT version FROM schema_version"), "2");
+    EXPECT_EQ(queryText(file, "SELECT version FROM schema_version"), "3");
     EXPECT_EQ(queryText(file, "SELECT group_concat(ending) FROM scans"), "complete,interrupted");
     EXPECT_EQ(queryText(file, "SELECT ended_ms - started_ms FROM scans WHERE id = 1"), "944000");
     // The view for people with the sqlite3 shell: UTC texts.
     EXPECT_EQ(queryText(file, "SELECT slot_start_utc FROM slots_utc WHERE id = 2"),
               "2026-12-24T04:56:17.123Z");
     EXPECT_EQ(queryText(file, "SELECT count(*) FROM slots WHERE n IS NULL"), "13");
+    // No audio measured: every audio column NULL; not heard: no S/N.
+    EXPECT_EQ(queryText(file,
+                        "SELECT count(*) FROM slots WHERE audio_heard IS NULL AND "
+                        "audio_confidence IS NULL AND audio_steps IS NULL AND "
+                        "audio_offset_ms IS NULL AND audio_wrong_station IS NULL"),
+              "23");
+    EXPECT_EQ(queryText(file,
+                        "SELECT count(*) FROM slots WHERE audio_heard = 0 AND "
+                        "audio_snr2500_db IS NULL AND audio_snr_detector_db IS NULL"),
+              "44");
+    EXPECT_EQ(queryText(file,
+                        "SELECT audio_heard || ' ' || audio_steps || ' ' || "
+                        "audio_snr2500_db || ' ' || audio_identified_beacon "
+                        "FROM slots_utc WHERE id = 2"),
+              "1 1 -11.5 2");
 
     Result<std::unique_ptr<HistoryReader>> reader = HistoryReader::open(file);
     ASSERT_TRUE(reader.ok()) << reader.message();
@@ -115,7 +141,7 @@ TEST(HistoryStore, BringsAVersionOneFileUpToDate) {
 
     Result<std::unique_ptr<HistoryStore>> store = HistoryStore::open(file);
     ASSERT_TRUE(store.ok()) << store.message();
-    EXPECT_EQ(queryText(file, "SELECT version FROM schema_version"), "2");
+    EXPECT_EQ(queryText(file, "SELECT version FROM schema_version"), "3");
     SlotRecord later = fixtureSlot(2, 1);
     Result<std::int64_t> scan = (*store)->beginScan({fixtureStart_ms});
     ASSERT_TRUE(scan.ok());
@@ -135,6 +161,73 @@ TEST(HistoryStore, BringsAVersionOneFileUpToDate) {
     EXPECT_EQ(
         queryText(file, "SELECT max_s || '/' || count FROM slot_days WHERE callsign = '4U1UN'"),
         "17/1");
+}
+
+// A file as version 2 wrote it: clock columns, the view and the sums, no audio.
+constexpr const char* versionTwoFile = R"sql(
+CREATE TABLE schema_version (version INTEGER NOT NULL);
+INSERT INTO schema_version VALUES (2);
+CREATE TABLE scans (id INTEGER PRIMARY KEY, started_ms INTEGER NOT NULL, ended_ms INTEGER,
+    ending TEXT CHECK (ending IN ('complete', 'interrupted', 'failed')));
+CREATE TABLE slots (id INTEGER PRIMARY KEY, scan_id INTEGER NOT NULL REFERENCES scans(id),
+    slot_start_ms INTEGER NOT NULL, reading_ms INTEGER NOT NULL, band_hz INTEGER NOT NULL,
+    beacon INTEGER NOT NULL CHECK (beacon BETWEEN 1 AND 18), callsign TEXT NOT NULL,
+    location TEXT NOT NULL, s INTEGER NOT NULL, n INTEGER, link TEXT NOT NULL,
+    clock_synchronised INTEGER, clock_estimated_error_us INTEGER, clock_maximum_error_us INTEGER);
+CREATE INDEX slots_by_time ON slots(slot_start_ms);
+CREATE INDEX slots_by_callsign ON slots(callsign COLLATE NOCASE, slot_start_ms);
+CREATE VIEW slots_utc AS SELECT id, scan_id,
+    strftime('%Y-%m-%dT%H:%M:%fZ', slot_start_ms / 1000.0, 'unixepoch') AS slot_start_utc,
+    strftime('%Y-%m-%dT%H:%M:%fZ', reading_ms / 1000.0, 'unixepoch') AS reading_utc,
+    band_hz, beacon, callsign, location, s, n, link,
+    clock_synchronised, clock_estimated_error_us, clock_maximum_error_us FROM slots;
+CREATE TABLE slot_hours (start_ms INTEGER NOT NULL, band_hz INTEGER NOT NULL,
+    beacon INTEGER NOT NULL, callsign TEXT NOT NULL, max_s INTEGER NOT NULL,
+    sum_s INTEGER NOT NULL, count INTEGER NOT NULL, sum_n INTEGER NOT NULL,
+    count_n INTEGER NOT NULL, PRIMARY KEY (start_ms, band_hz, beacon, callsign)) WITHOUT ROWID;
+CREATE TABLE slot_days (start_ms INTEGER NOT NULL, band_hz INTEGER NOT NULL,
+    beacon INTEGER NOT NULL, callsign TEXT NOT NULL, max_s INTEGER NOT NULL,
+    sum_s INTEGER NOT NULL, count INTEGER NOT NULL, sum_n INTEGER NOT NULL,
+    count_n INTEGER NOT NULL, PRIMARY KEY (start_ms, band_hz, beacon, callsign)) WITHOUT ROWID;
+INSERT INTO scans VALUES (1, 1798088163123, 1798089107123, 'complete');
+INSERT INTO slots VALUES (1, 1, 1798088167123, 1798088176823, 14100000, 1, '4U1UN', 'New York',
+    17, 4, 'simulation', 1, 1200, 15000);
+INSERT INTO slot_hours VALUES (1798088400000 - 3600000, 14100000, 1, '4U1UN', 17, 17, 1, 4, 1);
+INSERT INTO slot_days VALUES (1798070400000, 14100000, 1, '4U1UN', 17, 17, 1, 4, 1);
+)sql";
+
+TEST(HistoryStore, BringsAVersionTwoFileUpToDateWithoutAudio) {
+    testing::TempDir dir("history");
+    const auto file = dir / "two.sqlite";
+    ASSERT_TRUE(runSql(file, versionTwoFile));
+    Result<std::unique_ptr<HistoryReader>> early = HistoryReader::open(file);
+    ASSERT_FALSE(early.ok());
+    EXPECT_NE(early.message().find("older history (schema 2)"), std::string::npos)
+        << early.message();
+
+    Result<std::unique_ptr<HistoryStore>> store = HistoryStore::open(file);
+    ASSERT_TRUE(store.ok()) << store.message();
+    EXPECT_EQ(queryText(file, "SELECT version FROM schema_version"), "3");
+    SlotRecord heard = fixtureSlot(2, 1);
+    ASSERT_TRUE(heard.audio.has_value());
+    Result<std::int64_t> scan = (*store)->beginScan({fixtureStart_ms});
+    ASSERT_TRUE(scan.ok());
+    heard.scanId = *scan;
+    ASSERT_TRUE((*store)->recordSlot(heard).ok());
+
+    Result<std::unique_ptr<HistoryReader>> reader = HistoryReader::open(file);
+    ASSERT_TRUE(reader.ok()) << reader.message();
+    const std::vector<SlotRecord> rows = allSlots(**reader);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].signal, 17);
+    ASSERT_TRUE(rows[0].clock.has_value());
+    EXPECT_EQ(rows[0].clock->estimatedError_us, 1200);
+    EXPECT_FALSE(rows[0].audio.has_value());  // not measured then: NULL, not "not heard"
+    expectSameSlot(rows[1], heard);
+    // The view shows the new columns, NULL for the old row.
+    EXPECT_EQ(queryText(file, "SELECT count(*) FROM slots_utc WHERE audio_heard IS NULL"), "1");
+    EXPECT_EQ(queryText(file, "SELECT audio_steps FROM slots_utc WHERE id = 2"),
+              std::to_string(heard.audio->steps));
 }
 
 TEST(HistoryStore, ReaderSeesRowsWhileTheWriterHoldsTheFile) {

@@ -75,9 +75,9 @@ class ScanRun {
     }
 
     // Runs the scan with the transceiver answering slot j as script(j).
-    Status run(std::function<SlotScript(int slot)> script) {
+    Status run(std::function<SlotScript(int slot)> script, const ScanOptions& options = {}) {
         script_ = std::move(script);
-        return runScan(params, commands, link, screen, clock, table);
+        return runScan(params, commands, link, screen, clock, table, options);
     }
 
     // Monotonic time of the cycle start C.
