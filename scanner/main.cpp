@@ -125,7 +125,8 @@ int main(int argc, char** argv) {
     platform.wiring = &environment;
     // BEACONS_AUDIO: a source that cannot be opened is told before the
     // countdown, and the scans run on their S-meter readings.
-    Result<std::unique_ptr<AudioSource>> audioSource = openAudioSource(environment, machine.clock());
+    Result<std::unique_ptr<AudioSource>> audioSource =
+        openAudioSource(environment, machine.clock());
     if (audioSource)
         platform.audio = audioSource->get();
     else

@@ -300,8 +300,7 @@ Status runSlot(Scan& scan, std::size_t band, std::size_t beacon, std::string& ta
     const int signal = signalValue(cutSamples(*signalReply));
 
     const std::string timeStamp = formatTimeOfDay(scan.clock.timeOfDay_s());
-    const double noiseQuery_s =
-        wholeSecondMarkTarget(scan.clock, noiseDelay_s, Elapsed::MoreThan);
+    const double noiseQuery_s = wholeSecondMarkTarget(scan.clock, noiseDelay_s, Elapsed::MoreThan);
     if (scan.pending)
         finishPendingSlot(scan, std::min(scan.clock.monotonic_s() + audioWaitAfterSignal_s,
                                          noiseQuery_s - audioDoneBeforeNoise_s));

@@ -105,7 +105,10 @@ bool SlotCapture::ready(double idealStartTimeOfDay_s) {
 
 std::optional<SlotMeasurement> SlotCapture::measure(double idealStartTimeOfDay_s,
                                                     int scheduledBeacon) {
-    const auto [from_s, to_s] = windowOf(idealStartTimeOfDay_s);
+    const auto window = windowOf(idealStartTimeOfDay_s);
+    // Plain names, not a structured binding: the lambda below captures one.
+    const double from_s = window.first;
+    const double to_s = window.second;
     const auto count = static_cast<std::size_t>(std::llround((to_s - from_s) * rate_hz_));
 
     std::vector<std::int16_t> samples;
