@@ -195,7 +195,11 @@ TEST_F(ScanTerminal, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     ASSERT_TRUE(allStopped(job));
     shell->sendBytes("\r");
     auto afterStop = [&] { return shell->output().substr(stopped); };
-    for (int i = 0; i < 200 && afterStop().find(titleStart) == std::string::npos; ++i)
+    // Up to 20 s: a sanitizer build on a busy machine takes its time to
+    // come back.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (afterStop().find(titleStart) == std::string::npos &&
+           std::chrono::steady_clock::now() < giveUp)
         shell->waitForQuiet(20, 100);
     EXPECT_NE(afterStop().find("\x1b[22;0t"), std::string::npos);
     EXPECT_NE(afterStop().find(titleStart), std::string::npos);
