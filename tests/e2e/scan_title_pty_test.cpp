@@ -57,10 +57,10 @@ class ScanTitle : public ::testing::Test {
 
     std::unique_ptr<PtySession> start(int speed) {
         PtyOptions options;
-        options.argv = {BEACONS_E2E_FAKETIME, "-f",
-                        "@2026-12-22 11:59:58 x" + std::to_string(speed),
-                        std::string(BEACONS_E2E_BIN_DIR) + "/beacons"};
+        options.argv = {std::string(BEACONS_E2E_BIN_DIR) + "/beacons"};
         options.env = {{"TZ", "UTC"},
+                       {"LD_PRELOAD", BEACONS_E2E_LIBFAKETIME},
+                       {"FAKETIME", "@2026-12-22 11:59:58 x" + std::to_string(speed)},
                        {"FAKETIME_DONT_RESET", "1"},
                        {"ASAN_OPTIONS", "verify_asan_link_order=0"},
                        {"BEACONS_A", work_.a().string()},
@@ -101,8 +101,7 @@ TEST_F(ScanTitle, EverySlotInTheTitleAndTheUsersTitleBackAtTheEnd) {
 }
 
 TEST_F(ScanTitle, ASignalDuringTheScanPutsTheUsersTitleBack) {
-    // Ctrl-C typed at the terminal, and SIGTERM to the whole process group
-    // (libfaketime's wrapper and beacons under it).
+    // Ctrl-C typed at the terminal, and SIGTERM to the whole process group.
     for (int sig : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(sig);
         std::unique_ptr<PtySession> session = start(20);
