@@ -26,7 +26,7 @@ void tag(Bytes& b, const char* t) {
         b.push_back(static_cast<std::uint8_t>(t[i]));
 }
 
-struct WavSpec {
+struct WavFormat {
     std::uint16_t format = 1;
     std::uint16_t channels = 1;
     std::uint32_t rate = 8000;
@@ -35,7 +35,7 @@ struct WavSpec {
     bool dataFirst = false;
 };
 
-Bytes wav(const WavSpec& w, std::uint32_t dataLength) {
+Bytes wav(const WavFormat& w, std::uint32_t dataLength) {
     Bytes b;
     tag(b, "RIFF");
     put32(b, 0);
@@ -67,7 +67,7 @@ Bytes wav(const WavSpec& w, std::uint32_t dataLength) {
 
 struct HeaderCase {
     const char* name;
-    WavSpec spec;
+    WavFormat format;
     std::string error;  // empty: parses
 };
 
@@ -75,13 +75,13 @@ class WavHeaderTest : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(WavHeaderTest, ParsesOrSaysWhy) {
     const HeaderCase& c = GetParam();
-    const Bytes bytes = wav(c.spec, 1000);
+    const Bytes bytes = wav(c.format, 1000);
     const auto parsed = parseWavHeader(bytes);
     if (c.error.empty()) {
         ASSERT_TRUE(parsed.ok()) << parsed.message();
         ASSERT_TRUE(parsed.value().has_value());
-        EXPECT_EQ(parsed.value()->sampleRate_hz, static_cast<int>(c.spec.rate));
-        EXPECT_EQ(parsed.value()->channels, c.spec.channels);
+        EXPECT_EQ(parsed.value()->sampleRate_hz, static_cast<int>(c.format.rate));
+        EXPECT_EQ(parsed.value()->channels, c.format.channels);
         EXPECT_EQ(parsed.value()->dataOffset, bytes.size());
         EXPECT_EQ(parsed.value()->dataLength, 1000U);
     } else {
