@@ -85,6 +85,35 @@ bool isTransmit(std::string_view name, std::string_view argument) {
     return name == "TX" || name == "KY" || (name == "VX" && argument == "1");
 }
 
+// One row per command: its two letters and what it does. A new command is
+// one row here.
+struct CommandRow {
+    std::string_view name;
+    CatAnswer (*answer)(std::string_view argument, RigState& rig, const SMeterSource& source);
+};
+
+const std::array<CommandRow, 11> commandTable{{
+    {"ID", [](std::string_view a, RigState& r,
+              const SMeterSource&) { return a.empty() ? query(r.identity) : refused; }},
+    {"FA", [](std::string_view a, RigState& r,
+              const SMeterSource&) { return frequency("FA", a, r.frequency_hz); }},
+    {"FB", [](std::string_view a, RigState& r,
+              const SMeterSource&) { return frequency("FB", a, r.frequencyB_hz); }},
+    {"IF", [](std::string_view a, RigState& r, const SMeterSource&) { return status(a, r); }},
+    {"FW", [](std::string_view a, RigState& r, const SMeterSource&) { return filterWidth(a, r); }},
+    {"SM", [](std::string_view a, RigState& r, const SMeterSource& s) { return sMeter(a, r, s); }},
+    {"PS", [](std::string_view a, RigState& r,
+              const SMeterSource&) { return digitSetting("PS", a, r.powerOn, 0, 1); }},
+    {"AI", [](std::string_view a, RigState& r,
+              const SMeterSource&) { return digitSetting("AI", a, r.autoInformation, 0, 2); }},
+    {"FR", [](std::string_view a, RigState& r,
+              const SMeterSource&) { return digitSetting("FR", a, r.receiveVfo, 0, 2); }},
+    {"MD", [](std::string_view a, RigState& r,
+              const SMeterSource&) { return digitSetting("MD", a, r.mode, 1, 9); }},
+    {"AN", [](std::string_view a, RigState& r,
+              const SMeterSource&) { return digitSetting("AN", a, r.antenna, 1, 2); }},
+}};
+
 }  // namespace
 
 CatAnswer answerCommand(std::string_view command, RigState& rig, const SMeterSource& source) {
@@ -94,28 +123,10 @@ CatAnswer answerCommand(std::string_view command, RigState& rig, const SMeterSou
     const std::string_view argument = command.substr(2, command.size() - 3);
     if (isTransmit(name, argument))
         return {CommandKind::Transmit, std::string("?;")};
-    if (name == "ID")
-        return argument.empty() ? query(rig.identity) : refused;
-    if (name == "FA")
-        return frequency(name, argument, rig.frequency_hz);
-    if (name == "FB")
-        return frequency(name, argument, rig.frequencyB_hz);
-    if (name == "IF")
-        return status(argument, rig);
-    if (name == "FW")
-        return filterWidth(argument, rig);
-    if (name == "SM")
-        return sMeter(argument, rig, source);
-    if (name == "PS")
-        return digitSetting(name, argument, rig.powerOn, 0, 1);
-    if (name == "AI")
-        return digitSetting(name, argument, rig.autoInformation, 0, 2);
-    if (name == "FR")
-        return digitSetting(name, argument, rig.receiveVfo, 0, 2);
-    if (name == "MD")
-        return digitSetting(name, argument, rig.mode, 1, 9);
-    if (name == "AN")
-        return digitSetting(name, argument, rig.antenna, 1, 2);
+    for (const CommandRow& row : commandTable) {
+        if (row.name == name)
+            return row.answer(argument, rig, source);
+    }
     return refused;
 }
 

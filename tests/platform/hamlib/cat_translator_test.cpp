@@ -6,7 +6,7 @@
 #include "platform/hamlib/cat_translator.h"
 #include "platform/hamlib/hamlib_wiring.h"
 #include "platform/hamlib/s_meter_scale.h"
-#include "tests/hamlib/fake_rig.h"
+#include "tests/platform/hamlib/fake_rig.h"
 
 namespace beacons {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "platform/hamlib/hamlib_link.h"
 #include "platform/hamlib/routed_serial_ports.h"
-#include "tests/hamlib/fake_rig.h"
+#include "tests/platform/hamlib/fake_rig.h"
 #include "tests/support/temp_files.h"
 
 namespace beacons {
