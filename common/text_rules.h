@@ -21,6 +21,17 @@ constexpr bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// At least one character, and every one a digit.
+constexpr bool allDigits(std::string_view text) {
+    if (text.empty())
+        return false;
+    for (char c : text) {
+        if (!isDigit(c))
+            return false;
+    }
+    return true;
+}
+
 // Equal letter for letter, ASCII letters compared without regard to case.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 

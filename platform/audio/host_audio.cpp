@@ -19,6 +19,7 @@
 
 #include "audio/source/pcm_stream.h"
 #include "audio/source/wav_header.h"
+#include "platform/common/program_search.h"
 
 extern char** environ;
 
@@ -133,28 +134,6 @@ class StreamSource : public AudioSource {
     bool ended_ = false;
 };
 
-bool findsProgram(const std::string& name) {
-    if (name.find('/') != std::string::npos)
-        return ::access(name.c_str(), X_OK) == 0;
-    const char* path = std::getenv("PATH");
-    const std::string searchPath = path != nullptr ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = searchPath.find(':', start);
-        std::string dir = searchPath.substr(start, end == std::string::npos ? end : end - start);
-        if (dir.empty())
-            dir = ".";
-        const std::string candidate = dir + "/" + name;
-        struct stat st {};
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            ::access(candidate.c_str(), X_OK) == 0)
-            return true;
-        if (end == std::string::npos)
-            return false;
-        start = end + 1;
-    }
-}
-
 class CommandSource : public StreamSource {
   public:
     CommandSource(std::string name, int fd, pid_t child, int rate_hz, Clock& clock,
@@ -205,7 +184,7 @@ class CommandSource : public StreamSource {
 Result<std::unique_ptr<AudioSource>> openCommand(const AudioSetting& setting, Clock& clock,
                                                  AudioLimits limits) {
     const std::string& program = setting.words.front();
-    if (!findsProgram(program))
+    if (!findsProgram(program, processSearchPath()))
         return Status::failure("Audio command " + program + " cannot be found");
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0)

@@ -1,23 +1,14 @@
 #include "platform/hamlib/cat_request.h"
 
-#include <cctype>
 #include <string>
+
+#include "common/text_rules.h"
 
 namespace beacons {
 
 namespace {
 
 constexpr int filterStep_hz = 10;
-
-bool allDigits(std::string_view text) {
-    if (text.empty())
-        return false;
-    for (char c : text) {
-        if (std::isdigit(static_cast<unsigned char>(c)) == 0)
-            return false;
-    }
-    return true;
-}
 
 CatRequest numeric(CatOperation operation, std::string_view digits, std::size_t width, long scale) {
     if (digits.size() != width || !allDigits(digits))

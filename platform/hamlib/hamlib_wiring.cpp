@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "common/text_rules.h"
+
 namespace beacons {
 
 namespace {
@@ -11,14 +13,11 @@ constexpr std::string_view hamlibPrefix = "hamlib:";
 constexpr std::size_t maxNumberDigits = 7;
 
 std::optional<int> number(std::string_view text) {
-    if (text.empty() || text.size() > maxNumberDigits)
+    if (text.size() > maxNumberDigits || !allDigits(text))
         return std::nullopt;
     int value = 0;
-    for (char c : text) {
-        if (std::isdigit(static_cast<unsigned char>(c)) == 0)
-            return std::nullopt;
+    for (char c : text)
         value = value * 10 + (c - '0');
-    }
     return value;
 }
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/program_search.h"
+
 extern char** environ;
 
 namespace beacons {
@@ -97,28 +99,6 @@ std::vector<std::string> splitOnBlanks(std::string_view text) {
 
 // The printout piped into a command, started on the first print with its
 // standard input a pipe and its output kept off the screen.
-// Whether a program name can be started: a path must be executable, a bare
-// name found executable along the search path.
-bool findsProgram(const std::string& name, const std::string& searchPath) {
-    if (name.find('/') != std::string::npos)
-        return ::access(name.c_str(), X_OK) == 0;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = searchPath.find(':', start);
-        std::string dir = searchPath.substr(start, end == std::string::npos ? end : end - start);
-        if (dir.empty())
-            dir = ".";
-        const std::string candidate = dir + "/" + name;
-        struct stat st {};
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            ::access(candidate.c_str(), X_OK) == 0)
-            return true;
-        if (end == std::string::npos)
-            return false;
-        start = end + 1;
-    }
-}
-
 class CommandPrinter : public Printer {
   public:
     CommandPrinter(std::string commandLine, PrinterLimits limits)
@@ -152,8 +132,7 @@ class CommandPrinter : public Printer {
         if (words_.empty())
             return Status::failure("No printer command given in BEACONS_LPT1");
         // The same search path as the start of the command itself.
-        const char* searchPath = std::getenv("PATH");
-        if (!findsProgram(words_.front(), searchPath != nullptr ? searchPath : "/usr/bin:/bin"))
+        if (!findsProgram(words_.front(), processSearchPath()))
             return Status::failure("Printer command " + name() + " cannot be found");
         return Status::success();
     }

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "common/text_rules.h"
+
 namespace beacons {
 
 namespace {
@@ -9,13 +11,7 @@ namespace {
 constexpr std::size_t maxPortDigits = 3;
 
 bool isDigits(std::string_view text) {
-    if (text.empty() || text.size() > maxPortDigits)
-        return false;
-    for (char c : text) {
-        if (std::isdigit(static_cast<unsigned char>(c)) == 0)
-            return false;
-    }
-    return true;
+    return text.size() <= maxPortDigits && allDigits(text);
 }
 
 }  // namespace

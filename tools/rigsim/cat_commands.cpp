@@ -1,24 +1,15 @@
 #include "tools/rigsim/cat_commands.h"
 
 #include <array>
-#include <cctype>
 #include <cstdio>
+
+#include "common/text_rules.h"
 
 namespace beacons::rigsim {
 
 namespace {
 
 const CatAnswer refused{CommandKind::Unknown, std::string("?;")};
-
-bool allDigits(std::string_view text) {
-    if (text.empty())
-        return false;
-    for (char c : text) {
-        if (std::isdigit(static_cast<unsigned char>(c)) == 0)
-            return false;
-    }
-    return true;
-}
 
 std::string numbered(std::string_view name, long value, int width) {
     char digits[32];
