@@ -24,4 +24,17 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
            });
 }
 
+std::vector<std::string> splitWords(std::string_view text, std::string_view blanks) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while ((start = text.find_first_not_of(blanks, start)) != std::string_view::npos) {
+        std::size_t end = text.find_first_of(blanks, start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        words.emplace_back(text.substr(start, end - start));
+        start = end;
+    }
+    return words;
+}
+
 }  // namespace beacons

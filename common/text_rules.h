@@ -2,7 +2,9 @@
 // The small text rules the programs share: which characters are blanks and
 // digits, and how texts are compared without regard to case.
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace beacons {
 
@@ -15,6 +17,10 @@ inline constexpr std::string_view blanksAndTabs = " \t";
 std::string_view trimBlanks(std::string_view text, std::string_view blanks = spaceOnly);
 // The text without the given characters at its end.
 std::string_view trimTrailingBlanks(std::string_view text, std::string_view blanks = spaceOnly);
+
+// The words of a line: runs of other characters between the blanks. Nothing
+// quotes, so a command line's words are exactly what the user typed.
+std::vector<std::string> splitWords(std::string_view text, std::string_view blanks = blanksAndTabs);
 
 // '0' to '9' only, whatever the locale.
 constexpr bool isDigit(char c) {

@@ -4,22 +4,10 @@
 #include <charconv>
 
 #include "audio/source/pcm_stream.h"
+#include "common/text_rules.h"
 #include "platform/audio/audio_source.h"
 
 namespace beacons {
-
-std::vector<std::string> splitOnBlanks(const std::string& text) {
-    std::vector<std::string> words;
-    std::size_t start = 0;
-    while ((start = text.find_first_not_of(" \t", start)) != std::string::npos) {
-        std::size_t end = text.find_first_of(" \t", start);
-        if (end == std::string::npos)
-            end = text.size();
-        words.push_back(text.substr(start, end - start));
-        start = end;
-    }
-    return words;
-}
 
 namespace {
 
@@ -58,7 +46,7 @@ Result<std::optional<AudioSetting>> readAudioSetting(const Environment& env) {
     setting.name = *value;
     if ((*value)[0] == '|') {
         setting.kind = AudioKind::Command;
-        setting.words = splitOnBlanks(value->substr(1));
+        setting.words = splitWords(value->substr(1));
         if (setting.words.empty())
             return Status::failure("No audio command given after \"|\" in BEACONS_AUDIO");
         setting.target = setting.words.front();

@@ -32,6 +32,4 @@ struct AudioSetting {
 // that cannot work (an empty command, a rate that is no number or unusable).
 Result<std::optional<AudioSetting>> readAudioSetting(const Environment& env);
 
-std::vector<std::string> splitOnBlanks(const std::string& text);
-
 }  // namespace beacons

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text_rules.h"
 #include "platform/common/program_search.h"
 
 extern char** environ;
@@ -84,27 +85,12 @@ int writeAllNoSigpipe(int fd, std::string_view bytes, int noProgress_ms) {
     return error;
 }
 
-std::vector<std::string> splitOnBlanks(std::string_view text) {
-    std::vector<std::string> words;
-    std::size_t start = 0;
-    while ((start = text.find_first_not_of(" \t", start)) != std::string_view::npos) {
-        std::size_t end = text.find_first_of(" \t", start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        words.emplace_back(text.substr(start, end - start));
-        start = end;
-    }
-    return words;
-}
-
 // The printout piped into a command, started on the first print with its
 // standard input a pipe and its output kept off the screen.
 class CommandPrinter : public Printer {
   public:
     CommandPrinter(std::string commandLine, PrinterLimits limits)
-        : commandLine_(std::move(commandLine)),
-          words_(splitOnBlanks(commandLine_)),
-          limits_(limits) {}
+        : commandLine_(std::move(commandLine)), words_(splitWords(commandLine_)), limits_(limits) {}
     ~CommandPrinter() override { (void)finish(); }
 
     Status print(std::string_view bytes) override {

@@ -33,6 +33,34 @@ TEST(TextRules, DigitsAreTheTenAsciiOnes) {
         EXPECT_EQ(isDigit(static_cast<char>(c)), c >= '0' && c <= '9') << c;
 }
 
+TEST(TextRules, DigitTextsHaveAtLeastOneDigitAndNothingElse) {
+    EXPECT_TRUE(allDigits("0"));
+    EXPECT_TRUE(allDigits("00014100000"));
+    EXPECT_FALSE(allDigits(""));
+    EXPECT_FALSE(allDigits(" 1"));
+    EXPECT_FALSE(allDigits("1;"));
+    EXPECT_FALSE(allDigits("-1"));
+    EXPECT_FALSE(allDigits("\xB2"));  // a superscript two is no digit in any code page here
+}
+
+TEST(TextRules, WordsAreWhatStandsBetweenTheBlanks) {
+    using Words = std::vector<std::string>;
+    const struct {
+        std::string_view text;
+        std::string_view blanks;
+        Words words;
+    } cases[] = {
+        {"", blanksAndTabs, {}},
+        {" \t ", blanksAndTabs, {}},
+        {"lp -d office", blanksAndTabs, {"lp", "-d", "office"}},
+        {"\tarecord  -q\t-t raw ", blanksAndTabs, {"arecord", "-q", "-t", "raw"}},
+        {"\"two words\"", blanksAndTabs, {"\"two", "words\""}},  // nothing quotes
+        {"a\tb c", spaceOnly, {"a\tb", "c"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(splitWords(c.text, c.blanks), c.words) << '"' << c.text << '"';
+}
+
 TEST(TextRules, CaseIsIgnoredForAsciiLettersOnly) {
     EXPECT_TRUE(equalsIgnoringCase("copy", "COPY"));
     EXPECT_TRUE(equalsIgnoringCase(".Exe", ".EXE"));
