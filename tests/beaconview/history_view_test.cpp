@@ -90,28 +90,41 @@ TEST_F(HistoryView, HeatStripsAsAGoldenScreen) {
 |
  14.100 MHz|
  4U1UN                                  .        :        -           |
+   audio                                                  0           |
  VE8AT                                  .        :        -           |
+   audio                                                  !           |
  W6WX                                   :        -        =           |
  KH6RS                                  :        -        =           |
+   audio                                                  3           |
  ZL6B                                   -        =        +           |
+   audio                                                  x           |
  VK6RBP                                 =        +        #           |
  JA2IGY                                 =        +        #           |
+   audio                                                  1           |
  RR9O                                   +        #        #           |
+   audio                                                  x           |
  VR2B                                   +        #        .           |
  4S7B                                   #        .        :           |
+   audio                                                  4           |
  ZS6DN                                  #        .        :           |
+   audio                                                  x           |
  5Z4B                                   .        :        -           |
  4X6TU                                   .        :        -          |
+   audio                                                   2          |
  OH2B                                    :        -        =          |
+   audio                                                   x          |
  CS3B                                    -        =        +          |
  LU4AA                                   -        =        +          |
+   audio                                                   0          |
  OA4B                                    =        +        #          |
+   audio                                                   x          |
  XX9XX                                   =        +        #          |
           |           |           |           |           ||
           23:00       23:24       23:48       00:12       00:36|
 |
  S scale:    none  . 0-4  : 5-9  - 10-14  = 15-19  + 20-24  # 25+|
- Each column: the strongest S of the beacon in its time.|)");
+ Each column: the strongest S of the beacon in its time.|
+ Audio: 0-4 heard, its power steps above noise; x not heard; ! another beacon|)");
 }
 
 TEST_F(HistoryView, BeaconChartAsAGoldenScreen) {
@@ -123,35 +136,46 @@ TEST_F(HistoryView, BeaconChartAsAGoldenScreen) {
  14.100 MHz|
  S        .                 :                 -                       |
  N                                                                    |
+ audio                                        0                       |
+ heard in 1 of 1 slot, best S/N -9 dB in 2.5 kHz, 0 of 4 steps|
           |           |           |           |           ||
           00:00       00:12       00:24       00:36       00:48|
 |
  18.110 MHz|
  S           :                 -                 =                    |
  N           .                 .                 .                    |
+ audio                                           0                    |
+ heard in 1 of 1 slot, best S/N -9 dB in 2.5 kHz, 0 of 4 steps|
           |           |           |           |           ||
           00:00       00:12       00:24       00:36       00:48|
 |
  21.150 MHz|
  S              -                 =                 +                 |
  N              .                 .                 .                 |
+ audio                                              0                 |
+ heard in 1 of 1 slot, best S/N -9 dB in 2.5 kHz, 0 of 4 steps|
           |           |           |           |           ||
           00:00       00:12       00:24       00:36       00:48|
 |
  24.930 MHz|
  S                 +                 #                 #              |
  N                 .                 .                 .              |
+ audio                                                 0              |
+ heard in 1 of 1 slot, best S/N -9 dB in 2.5 kHz, 0 of 4 steps|
           |           |           |           |           ||
           00:00       00:12       00:24       00:36       00:48|
 |
  28.200 MHz|
  S                    #                 .                 :           |
  N                    .                 .                 .           |
+ audio                                                    0           |
+ heard in 1 of 1 slot, best S/N -9 dB in 2.5 kHz, 0 of 4 steps|
           |           |           |           |           ||
           00:00       00:12       00:24       00:36       00:48|
 |
  S scale:    none  . 0-4  : 5-9  - 10-14  = 15-19  + 20-24  # 25+|
- Each column: the mean S and N in its time.|)");
+ Each column: the mean S and N in its time.|
+ Audio: 0-4 heard, its power steps above noise; x not heard; ! another beacon|)");
 }
 
 TEST_F(HistoryView, ColourOnlyOnATerminalWithoutNoColor) {
