@@ -30,7 +30,8 @@ void merge(AudioSummary& into, const AudioSummary& more) {
     into.measured += more.measured;
     into.heard += more.heard;
     into.wrongStation += more.wrongStation;
-    if (more.bestSnr2500_db && (!into.bestSnr2500_db || *into.bestSnr2500_db < *more.bestSnr2500_db))
+    if (more.bestSnr2500_db &&
+        (!into.bestSnr2500_db || *into.bestSnr2500_db < *more.bestSnr2500_db))
         into.bestSnr2500_db = more.bestSnr2500_db;
 }
 

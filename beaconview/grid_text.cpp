@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t nameColumns = 42;
 constexpr std::size_t callsignColumns = 8;
 constexpr std::size_t locationColumns = 15;
-constexpr std::size_t cellColumns = 7;  // plus one blank before each cell
+constexpr std::size_t cellColumns = 7;         // plus one blank before each cell
 constexpr std::size_t audioFigureColumns = 5;  // "15/05", a blank, the audio mark
 
 // A CP437 text clipped or filled with blanks to a width.
@@ -57,8 +57,8 @@ std::string beaconRow(const ResultGrid& grid, std::size_t beacon, Colour colour,
     for (std::size_t band = 0; band < bandTotal; ++band) {
         const std::optional<ResultEntry>& cell = grid.cells[band][beacon];
         const int level = cell ? strengthLevel(cell->signal) : -1;
-        row += " " + coloured(cp437ToUtf8(cellBlock(cell, grid.audio[band][beacon], withAudio)), level,
-                        colour);
+        row += " " + coloured(cp437ToUtf8(cellBlock(cell, grid.audio[band][beacon], withAudio)),
+                              level, colour);
     }
     return row + path + "\n";
 }

@@ -28,9 +28,9 @@ struct TimeAxis {
 TimeAxis fitAxis(history::UtcTime from, history::UtcTime to, int columns);
 
 struct BeaconLine {
-    std::string callsign;     // UTF-8
-    std::string path;         // pathText(), empty without a station
-    std::vector<int> signal;  // per bucket: the strongest S, -1 for no reading
+    std::string callsign;             // UTF-8
+    std::string path;                 // pathText(), empty without a station
+    std::vector<int> signal;          // per bucket: the strongest S, -1 for no reading
     std::vector<AudioSummary> audio;  // per bucket; empty summaries without audio
     bool hasAudio() const;
 };

@@ -89,9 +89,10 @@ std::string audioMark(const AudioSummary& a, const std::string& data, double x, 
 }
 
 std::string audioLegendText(double x, double y) {
-    return text(x, y + 10, std::string(audioLegend) +
-                               " (a bar along the cell's foot: black heard, taller for more "
-                               "steps; grey not heard; red another beacon)");
+    return text(x, y + 10,
+                std::string(audioLegend) +
+                    " (a bar along the cell's foot: black heard, taller for more "
+                    "steps; grey not heard; red another beacon)");
 }
 
 }  // namespace
@@ -99,8 +100,8 @@ std::string audioLegendText(double x, double y) {
 std::string renderHeatSvg(const HeatChart& chart) {
     const double bandHeight = 18 + beaconTotal * rowHeight + 30;
     const double width = labelWidth + stripWidth + 20;
-    const double height = 40 + bandHeight * static_cast<double>(chart.bands.size()) + 40 +
-                          (chart.withAudio ? 16 : 0);
+    const double height =
+        40 + bandHeight * static_cast<double>(chart.bands.size()) + 40 + (chart.withAudio ? 16 : 0);
     const double cellWidth = stripWidth / chart.axis.buckets;
     std::string svg = header(width, height);
     svg += text(10, 20, "Beacon history " + spanTitle(chart.axis), " font-size=\"14\"");
@@ -128,12 +129,11 @@ std::string renderHeatSvg(const HeatChart& chart) {
                        std::string(levelStyle(strengthLevel(line.signal[b])).fill) + "\"/>\n";
             }
             for (std::size_t b = 0; b < line.audio.size(); ++b)
-                svg += audioMark(line.audio[b],
-                                 " data-band=\"" + band + "\" data-beacon=\"" +
-                                     std::to_string(k + 1) + "\" data-bucket=\"" +
-                                     std::to_string(b) + "\"",
-                                 labelWidth + cellWidth * static_cast<double>(b), y + rowHeight,
-                                 cellWidth);
+                svg += audioMark(
+                    line.audio[b],
+                    " data-band=\"" + band + "\" data-beacon=\"" + std::to_string(k + 1) +
+                        "\" data-bucket=\"" + std::to_string(b) + "\"",
+                    labelWidth + cellWidth * static_cast<double>(b), y + rowHeight, cellWidth);
             y += rowHeight;
         }
         svg += timeAxis(chart.axis, labelWidth, y + 14);
@@ -184,11 +184,10 @@ std::string renderBeaconSvg(const BeaconChart& chart) {
                    points + "\"/>\n";
         }
         for (std::size_t b = 0; b < series.audio.size(); ++b)
-            svg += audioMark(series.audio[b],
-                             " data-band=\"" + band + "\" data-bucket=\"" + std::to_string(b) +
-                                 "\"",
-                             labelWidth + step * static_cast<double>(b), top + plotHeight,
-                             std::max(step, 1.0));
+            svg += audioMark(
+                series.audio[b],
+                " data-band=\"" + band + "\" data-bucket=\"" + std::to_string(b) + "\"",
+                labelWidth + step * static_cast<double>(b), top + plotHeight, std::max(step, 1.0));
         if (series.audioTotal.any()) {
             svg += text(labelWidth + stripWidth, y + 12, audioTotalText(series.audioTotal),
                         " text-anchor=\"end\" class=\"audio-total\"");

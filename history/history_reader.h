@@ -51,10 +51,10 @@ struct AudioBucket {
     std::int64_t band_hz = 0;
     int beacon = 0;
     std::int64_t bucket = 0;
-    int measured = 0;       // slots with audio
-    int heard = 0;          // of them heard
-    int wrongStation = 0;   // of them another beacon's keying instead
-    int maxSteps = 0;       // the most power steps of a heard slot
+    int measured = 0;                      // slots with audio
+    int heard = 0;                         // of them heard
+    int wrongStation = 0;                  // of them another beacon's keying instead
+    int maxSteps = 0;                      // the most power steps of a heard slot
     std::optional<double> bestSnr2500_db;  // the best S/N of a heard slot
 };
 

@@ -41,24 +41,40 @@ TEST(AudioMark, OneSlotAndABucketOfSlots) {
         const char* total;
     } cases[] = {
         {"no audio", {std::nullopt}, ' ', "heard in 0 of 0 slots"},
-        {"heard, no step", {heard(0, -8.5)}, '0',
+        {"heard, no step",
+         {heard(0, -8.5)},
+         '0',
          "heard in 1 of 1 slot, best S/N -9 dB in 2.5 kHz, 0 of 4 steps"},
-        {"heard, all steps", {heard(4, 10.2)}, '4',
+        {"heard, all steps",
+         {heard(4, 10.2)},
+         '4',
          "heard in 1 of 1 slot, best S/N +10 dB in 2.5 kHz, 4 of 4 steps"},
-        {"heard without a figure", {heard(2, std::nullopt)}, '2', "heard in 1 of 1 slot, 2 of 4 steps"},
-        {"more steps than there are", {heard(9)}, '4',
+        {"heard without a figure",
+         {heard(2, std::nullopt)},
+         '2',
+         "heard in 1 of 1 slot, 2 of 4 steps"},
+        {"more steps than there are",
+         {heard(9)},
+         '4',
          "heard in 1 of 1 slot, best S/N +3 dB in 2.5 kHz, 4 of 4 steps"},
         {"not heard", {notHeard()}, 'x', "heard in 0 of 1 slot"},
         {"another beacon", {wrongStation()}, '!', "heard in 0 of 1 slot; another beacon in 1"},
-        {"not heard beside another beacon", {notHeard(), wrongStation(), notHeard()}, '!',
+        {"not heard beside another beacon",
+         {notHeard(), wrongStation(), notHeard()},
+         '!',
          "heard in 0 of 3 slots; another beacon in 1"},
-        {"heard once among misses: heard", {notHeard(), heard(1, -2.0), wrongStation()}, '1',
+        {"heard once among misses: heard",
+         {notHeard(), heard(1, -2.0), wrongStation()},
+         '1',
          "heard in 1 of 3 slots, best S/N -2 dB in 2.5 kHz, 1 of 4 steps; another beacon in 1"},
         {"the most steps and the best S/N of the heard slots",
          {heard(3, -4.0), heard(1, 6.4), notHeard(), std::nullopt},
-         '3', "heard in 2 of 3 slots, best S/N +6 dB in 2.5 kHz, 3 of 4 steps"},
+         '3',
+         "heard in 2 of 3 slots, best S/N +6 dB in 2.5 kHz, 3 of 4 steps"},
         // A miss keeps no steps: the heard slot after it still counts alone.
-        {"steps only from heard slots", {notHeard(), heard(0)}, '0',
+        {"steps only from heard slots",
+         {notHeard(), heard(0)},
+         '0',
          "heard in 1 of 2 slots, best S/N +3 dB in 2.5 kHz, 0 of 4 steps"},
     };
     for (const auto& c : cases) {
@@ -74,8 +90,9 @@ TEST(AudioMark, OneSlotAndABucketOfSlots) {
     // The database's sums read the same as the slots merged here.
     const history::AudioBucket sums{14100000, 3, 0, 3, 2, 1, 3, 6.4};
     EXPECT_EQ(audioCharacter(summaryOf(sums)), '3');
-    EXPECT_EQ(audioTotalText(summaryOf(sums)),
-              "heard in 2 of 3 slots, best S/N +6 dB in 2.5 kHz, 3 of 4 steps; another beacon in 1");
+    EXPECT_EQ(
+        audioTotalText(summaryOf(sums)),
+        "heard in 2 of 3 slots, best S/N +6 dB in 2.5 kHz, 3 of 4 steps; another beacon in 1");
 }
 
 std::vector<std::string> rowsOf(const std::string& text) {
@@ -103,9 +120,9 @@ std::string cellAt(const std::string& row, int band) {
 
 TEST(AudioGrid, CellsCarryTheirMarkAndStayInLine) {
     ResultGrid grid = *parseResultFile(fixtureFile());
-    grid.cells[0][5].reset();                // not in the file
-    grid.cells[1][0]->noise = "--";          // no noise reply
-    grid.cells[1][1]->signal = 123;          // figures wider than the cell
+    grid.cells[0][5].reset();        // not in the file
+    grid.cells[1][0]->noise = "--";  // no noise reply
+    grid.cells[1][1]->signal = 123;  // figures wider than the cell
     grid.audio[0][0] = heard(4);
     grid.audio[0][1] = heard(0);
     grid.audio[0][2] = notHeard();
@@ -180,16 +197,62 @@ TEST(AudioGrid, CellsTakeTheAudioOfTheirOwnReading) {
         bool attached;
     } cases[] = {
         {"the cell's reading", rowOf(2, 4), true},
-        {"callsign in another case", [] { auto r = rowOf(2, 4); r.callsign = "k05ab"; return r; }(),
+        {"callsign in another case",
+         [] {
+             auto r = rowOf(2, 4);
+             r.callsign = "k05ab";
+             return r;
+         }(),
          true},
-        {"band a little off", [] { auto r = rowOf(2, 4); r.band_hz += 400'000; return r; }(), true},
-        {"another S", [] { auto r = rowOf(2, 4); r.signal += 1; return r; }(), false},
-        {"another N", [] { auto r = rowOf(2, 4); r.noise = std::nullopt; return r; }(), false},
-        {"another callsign", [] { auto r = rowOf(2, 4); r.callsign = "K06AB"; return r; }(), false},
-        {"a band the file lacks", [] { auto r = rowOf(2, 4); r.band_hz = 7'000'000; return r; }(),
+        {"band a little off",
+         [] {
+             auto r = rowOf(2, 4);
+             r.band_hz += 400'000;
+             return r;
+         }(),
+         true},
+        {"another S",
+         [] {
+             auto r = rowOf(2, 4);
+             r.signal += 1;
+             return r;
+         }(),
          false},
-        {"a beacon out of range", [] { auto r = rowOf(2, 4); r.beacon = 19; return r; }(), false},
-        {"no audio measured", [] { auto r = rowOf(2, 4); r.audio.reset(); return r; }(), false},
+        {"another N",
+         [] {
+             auto r = rowOf(2, 4);
+             r.noise = std::nullopt;
+             return r;
+         }(),
+         false},
+        {"another callsign",
+         [] {
+             auto r = rowOf(2, 4);
+             r.callsign = "K06AB";
+             return r;
+         }(),
+         false},
+        {"a band the file lacks",
+         [] {
+             auto r = rowOf(2, 4);
+             r.band_hz = 7'000'000;
+             return r;
+         }(),
+         false},
+        {"a beacon out of range",
+         [] {
+             auto r = rowOf(2, 4);
+             r.beacon = 19;
+             return r;
+         }(),
+         false},
+        {"no audio measured",
+         [] {
+             auto r = rowOf(2, 4);
+             r.audio.reset();
+             return r;
+         }(),
+         false},
     };
     for (const auto& c : cases) {
         ResultGrid grid = *parseResultFile(fixtureFile());

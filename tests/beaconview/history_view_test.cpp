@@ -480,7 +480,8 @@ std::string resultFileOf(int scan) {
     for (const history::SlotRecord& r : historyScan(1, scan)) {
         char callsign[8], location[16];
         std::snprintf(callsign, sizeof callsign, "%-6s", r.callsign.c_str());
-        std::snprintf(location, sizeof location, "%-14s", ("Place " + std::to_string(r.beacon)).c_str());
+        std::snprintf(location, sizeof location, "%-14s",
+                      ("Place " + std::to_string(r.beacon)).c_str());
         const std::string tune = "FA000" + std::to_string(r.band_hz) + ";";
         file += "\"" +
                 entryFirstPart(callsign, location, frequencyField(tune), "00:36:04", r.signal) +

@@ -342,9 +342,14 @@ TEST_F(HistoryQueries, AudioSumsUpTheSlotsThatHadAudio) {
                 continue;
             const std::int64_t bucket = (row.slotStart.unix_ms - fixtureStart_ms) / bucket_ms;
             AudioBucket& w = want[{row.band_hz, row.beacon, bucket}];
-            w = {row.band_hz, row.beacon, bucket, w.measured + 1,
+            w = {row.band_hz,
+                 row.beacon,
+                 bucket,
+                 w.measured + 1,
                  w.heard + (row.audio->heard ? 1 : 0),
-                 w.wrongStation + (row.audio->wrongStation ? 1 : 0), w.maxSteps, w.bestSnr2500_db};
+                 w.wrongStation + (row.audio->wrongStation ? 1 : 0),
+                 w.maxSteps,
+                 w.bestSnr2500_db};
             if (row.audio->heard) {
                 w.maxSteps = std::max(w.maxSteps, row.audio->steps);
                 if (!w.bestSnr2500_db || *w.bestSnr2500_db < *row.audio->snr2500_db)
