@@ -496,9 +496,10 @@ TEST_F(HistoryView, TheGridMarksTheLastScansAudio) {
     ASSERT_EQ(r.outcome.exitStatus, 0) << r.outcome.errorLine;
     const std::vector<std::string> rows = testing::splitLines(r.out, "\n");
     ASSERT_EQ(rows.size(), 23u);
+    const std::vector<history::SlotRecord> lastScan = historyScan(1, 2);
     for (int k = 0; k < 18; ++k)
         for (int b = 0; b < 5; ++b) {
-            const history::SlotRecord& w = historyScan(1, 2)[static_cast<std::size_t>(b * 18 + k)];
+            const history::SlotRecord& w = lastScan[static_cast<std::size_t>(b * 18 + k)];
             const std::string figures =
                 twoDigits(w.signal) + "/" + (w.noise ? twoDigits(*w.noise) : "--");
             EXPECT_EQ(rows[static_cast<std::size_t>(3 + k)].substr(25 + 8 * b, 7),
