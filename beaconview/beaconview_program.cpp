@@ -2,6 +2,7 @@
 
 #include "beacons_version.h"
 #include "beaconview/cell_text.h"
+#include "beaconview/grid_audio.h"
 #include "beaconview/grid_svg.h"
 #include "beaconview/grid_text.h"
 #include "beaconview/history_options.h"
@@ -9,6 +10,8 @@
 #include "beaconview/options.h"
 #include "beaconview/result_file.h"
 #include "beaconview/station.h"
+#include "history/history_path.h"
+#include "history/history_reader.h"
 #include "platform/drives/files.h"
 
 namespace beacons::view {
@@ -49,6 +52,18 @@ bool colourWanted(const ViewPlatform& platform) {
     return platform.outIsTerminal && !(noColour && !noColour->empty());
 }
 
+// The cells' audio from the history, when there is one to read: the grid
+// is whole without it, so a missing or unreadable history is no failure here.
+void attachHistoryAudio(ResultGrid& grid, const Environment& environment) {
+    Result<history::HistoryLocation> where = history::historyLocation(environment);
+    if (!where || !where->enabled)
+        return;
+    Result<std::unique_ptr<history::HistoryReader>> reader =
+        history::HistoryReader::open(where->path);
+    if (reader)
+        attachAudio(grid, lastScanRows(**reader));
+}
+
 ProgramOutcome failed(const std::string& line, int status = exitFailure) {
     return ProgramOutcome{status, line};
 }
@@ -75,6 +90,7 @@ ProgramOutcome runBeaconview(const std::vector<std::string>& args, ViewPlatform&
     Result<ResultGrid> grid = readGrid(*source);
     if (!grid)
         return failed(grid.message());
+    attachHistoryAudio(*grid, platform.environment);
 
     if (options->action == Action::WriteSvg) {
         const std::string svg = renderGridSvg(*grid, source->shownName);

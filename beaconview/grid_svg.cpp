@@ -1,5 +1,6 @@
 #include "beaconview/grid_svg.h"
 
+#include "beaconview/audio_mark.h"
 #include "beaconview/cell_text.h"
 #include "beaconview/strength_scale.h"
 #include "platform/text/cp437.h"
@@ -46,6 +47,7 @@ std::string style() {
            "text.band { font-size: 13px; }\n"
            "text.figures, text.scale { font-size: 15px; }\n"
            "rect.missing { fill: none; stroke: #555555; stroke-dasharray: 3 3; }\n"
+           "text.audio { font-size: 11px; font-weight: bold; }\n"
            "</style>\n";
 }
 
@@ -59,6 +61,18 @@ std::string bandLabels(const ResultGrid& grid) {
                            mhz.empty() ? "?" : cp437ToUtf8(mhz) + " MHz", "middle");
     }
     return out;
+}
+
+// The audio's mark in the cell's top right corner: the same character as on
+// the terminal.
+std::string audioMark(const std::optional<history::SlotAudio>& audio, int x, int y,
+                      std::string_view textColour) {
+    if (!audio)
+        return "";
+    return "<text" + attribute("class", "audio") + attribute("x", x + cellWidth_px - 5) +
+           attribute("y", y + 12) + attribute("text-anchor", "end") +
+           attribute("style", "fill: " + std::string(textColour)) + ">" +
+           std::string(1, audioCharacter(summaryOf(audio))) + "</text>\n";
 }
 
 std::string cellElements(const ResultGrid& grid, std::size_t band, std::size_t beacon) {
@@ -76,12 +90,18 @@ std::string cellElements(const ResultGrid& grid, std::size_t band, std::size_t b
         rect += attribute("data-n", cp437ToUtf8(cell->noise)) + attribute("fill", level.fill);
         textColour = level.textColour;
     }
+    const std::optional<history::SlotAudio>& audio = grid.audio[band][beacon];
+    if (audio)
+        rect += attribute("data-heard", audio->heard ? 1 : 0) +
+                attribute("data-steps", audio->steps) +
+                attribute("data-wrong", audio->wrongStation ? 1 : 0);
     rect += attribute("x", x + 1) + attribute("y", y + 1) + attribute("width", cellWidth_px - 2) +
             attribute("height", cellHeight_px - 2) + "/>\n";
     return rect + "<text" + attribute("class", "figures") + attribute("x", x + cellWidth_px / 2) +
            attribute("y", y + cellHeight_px - 9) + attribute("text-anchor", "middle") +
            attribute("style", "fill: " + std::string(textColour)) + ">" +
-           escapeXml(cp437ToUtf8(cellFigures(cell))) + "</text>\n";
+           escapeXml(cp437ToUtf8(cellFigures(cell))) + "</text>\n" +
+           audioMark(audio, x, y, textColour);
 }
 
 std::string beaconRow(const ResultGrid& grid, std::size_t beacon) {
@@ -111,6 +131,9 @@ std::string legend(const ResultGrid& grid) {
                        "Cells: S/N as read; -- no noise reply; . not in the file; " +
                            std::to_string(grid.entriesRead) + " of " + std::to_string(entryTotal) +
                            " entries read");
+    if (hasAudio(grid))
+        out += textElement(margin_px, legendTop_px + legendHeight_px + 2 * legendGap_px, "legend",
+                           audioLegend);
     return out;
 }
 

@@ -59,9 +59,14 @@ TimeAxis fitAxis(history::UtcTime from, history::UtcTime to, int columns) {
     return {origin, bucket_ms, std::clamp(buckets, 1, columns)};
 }
 
+bool BeaconLine::hasAudio() const {
+    return std::any_of(audio.begin(), audio.end(), [](const AudioSummary& a) { return a.any(); });
+}
+
 HeatChart buildHeatChart(const TimeAxis& axis, const std::vector<history::HeatCell>& cells,
                          const std::vector<history::SlotRecord>& latest,
-                         const std::optional<Station>& station) {
+                         const std::optional<Station>& station,
+                         const std::vector<history::AudioBucket>& audio) {
     HeatChart chart;
     chart.axis = axis;
     chart.withPaths = station.has_value();
@@ -79,6 +84,7 @@ HeatChart buildHeatChart(const TimeAxis& axis, const std::vector<history::HeatCe
             if (station)
                 strip.beacons[k].path = pathText(pathToBeacon(*station, names[k]));
             strip.beacons[k].signal.assign(static_cast<std::size_t>(axis.buckets), -1);
+            strip.beacons[k].audio.resize(static_cast<std::size_t>(axis.buckets));
         }
         chart.bands.push_back(std::move(strip));
     }
@@ -91,12 +97,26 @@ HeatChart buildHeatChart(const TimeAxis& axis, const std::vector<history::HeatCe
         strip->beacons[static_cast<std::size_t>(cell.beacon - 1)]
             .signal[static_cast<std::size_t>(cell.bucket)] = cell.maxSignal;
     }
+    for (const history::AudioBucket& a : audio) {
+        if (a.beacon < 1 || a.beacon > static_cast<int>(beaconTotal) || a.bucket < 0 ||
+            a.bucket >= axis.buckets || a.measured <= 0)
+            continue;
+        auto strip = std::find_if(chart.bands.begin(), chart.bands.end(),
+                                  [&](const BandStrip& s) { return s.band_hz == a.band_hz; });
+        if (strip == chart.bands.end())
+            continue;
+        merge(strip->beacons[static_cast<std::size_t>(a.beacon - 1)]
+                  .audio[static_cast<std::size_t>(a.bucket)],
+              summaryOf(a));
+        chart.withAudio = true;
+    }
     return chart;
 }
 
 BeaconChart buildBeaconChart(const std::string& callsign, const TimeAxis& axis,
                              const std::vector<history::SeriesPoint>& points,
-                             const std::optional<Station>& station) {
+                             const std::optional<Station>& station,
+                             const std::vector<history::AudioBucket>& audio) {
     BeaconChart chart;
     chart.callsign = upper(callsign);
     chart.axis = axis;
@@ -107,6 +127,7 @@ BeaconChart buildBeaconChart(const std::string& callsign, const TimeAxis& axis,
         series.band_hz = band;
         series.signal.resize(static_cast<std::size_t>(axis.buckets));
         series.noise.resize(static_cast<std::size_t>(axis.buckets));
+        series.audio.resize(static_cast<std::size_t>(axis.buckets));
         chart.bands.push_back(std::move(series));
     }
     for (const history::SeriesPoint& p : points) {
@@ -116,6 +137,18 @@ BeaconChart buildBeaconChart(const std::string& callsign, const TimeAxis& axis,
                                    [&](const BandSeries& s) { return s.band_hz == p.band_hz; });
         series->signal[static_cast<std::size_t>(p.bucket)] = p.signal;
         series->noise[static_cast<std::size_t>(p.bucket)] = p.noise;
+    }
+    // The same callsign may have had more than one place in the schedule:
+    // its buckets are summed up over all of them.
+    for (const history::AudioBucket& a : audio) {
+        if (a.bucket < 0 || a.bucket >= axis.buckets || a.measured <= 0)
+            continue;
+        auto series = std::find_if(chart.bands.begin(), chart.bands.end(),
+                                   [&](const BandSeries& s) { return s.band_hz == a.band_hz; });
+        if (series == chart.bands.end())
+            continue;
+        merge(series->audio[static_cast<std::size_t>(a.bucket)], summaryOf(a));
+        merge(series->audioTotal, summaryOf(a));
     }
     return chart;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "beaconview/audio_mark.h"
 #include "beaconview/result_file.h"
 #include "beaconview/station.h"
 #include "history/history_reader.h"
@@ -27,9 +28,11 @@ struct TimeAxis {
 TimeAxis fitAxis(history::UtcTime from, history::UtcTime to, int columns);
 
 struct BeaconLine {
-    std::string callsign;     // UTF-8
-    std::string path;         // pathText(), empty without a station
-    std::vector<int> signal;  // per bucket: the strongest S, -1 for no reading
+    std::string callsign;             // UTF-8
+    std::string path;                 // pathText(), empty without a station
+    std::vector<int> signal;          // per bucket: the strongest S, -1 for no reading
+    std::vector<AudioSummary> audio;  // per bucket; empty summaries without audio
+    bool hasAudio() const;
 };
 
 struct BandStrip {
@@ -41,17 +44,21 @@ struct HeatChart {
     TimeAxis axis;
     std::vector<BandStrip> bands;  // by frequency
     bool withPaths = false;
+    bool withAudio = false;  // some slot of the chart had audio
 };
 
 // The latest rows name the beacons (a schedule may have changed callsigns).
 HeatChart buildHeatChart(const TimeAxis& axis, const std::vector<history::HeatCell>& cells,
                          const std::vector<history::SlotRecord>& latest,
-                         const std::optional<Station>& station);
+                         const std::optional<Station>& station,
+                         const std::vector<history::AudioBucket>& audio = {});
 
 struct BandSeries {
     std::int64_t band_hz = 0;
     std::vector<std::optional<double>> signal;  // per bucket: mean S
     std::vector<std::optional<double>> noise;   // per bucket: mean N
+    std::vector<AudioSummary> audio;            // per bucket
+    AudioSummary audioTotal;                    // the whole window's
 };
 
 struct BeaconChart {
@@ -63,7 +70,8 @@ struct BeaconChart {
 
 BeaconChart buildBeaconChart(const std::string& callsign, const TimeAxis& axis,
                              const std::vector<history::SeriesPoint>& points,
-                             const std::optional<Station>& station);
+                             const std::optional<Station>& station,
+                             const std::vector<history::AudioBucket>& audio = {});
 
 struct MapBeacon {
     std::string callsign;

@@ -134,8 +134,12 @@ ProgramOutcome runHistoryView(const std::vector<std::string>& args, ViewPlatform
                 reader.series(filter, axis.origin, axis.bucket_ms);
             if (!points)
                 return failed(printableName(points.message()));
+            Result<std::vector<history::AudioBucket>> audio =
+                reader.audio(filter, axis.origin, axis.bucket_ms);
+            if (!audio)
+                return failed(printableName(audio.message()));
             const BeaconChart chart =
-                buildBeaconChart(options->callsign, axis, *points, station.value());
+                buildBeaconChart(options->callsign, axis, *points, station.value(), *audio);
             if (picture) {
                 if (Status s = writeOutput(platform, options->svgPath, renderBeaconSvg(chart)); !s)
                     return failed(s.message());
@@ -163,7 +167,11 @@ ProgramOutcome runHistoryView(const std::vector<std::string>& args, ViewPlatform
         latest = reader.latest(filter);
     if (!latest)
         return failed(printableName(latest.message()));
-    const HeatChart chart = buildHeatChart(axis, *cells, *latest, station.value());
+    Result<std::vector<history::AudioBucket>> audio =
+        reader.audio(filter, axis.origin, axis.bucket_ms);
+    if (!audio)
+        return failed(printableName(audio.message()));
+    const HeatChart chart = buildHeatChart(axis, *cells, *latest, station.value(), *audio);
     if (picture) {
         if (Status s = writeOutput(platform, options->svgPath, renderHeatSvg(chart)); !s)
             return failed(s.message());

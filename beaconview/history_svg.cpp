@@ -1,9 +1,11 @@
 #include "beaconview/history_svg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 
+#include "beaconview/audio_mark.h"
 #include "beaconview/grid_svg.h"
 #include "beaconview/strength_scale.h"
 
@@ -69,12 +71,37 @@ std::string legend(double x, double y) {
     return out;
 }
 
+// A mark along the bottom of a cell for what the audio said: heard, taller
+// for more power steps; not heard, a low grey bar; another beacon, red.
+std::string audioMark(const AudioSummary& a, const std::string& data, double x, double bottom,
+                      double width) {
+    if (!a.any())
+        return "";
+    const char mark = audioCharacter(a);
+    const bool heard = a.heard > 0;
+    const double height = heard ? 2 + a.maxSteps : mark == '!' ? 4 : 1.5;
+    const char* fill = heard ? "#000000" : mark == '!' ? "#d62828" : "#888888";
+    return "<rect class=\"audio\"" + data + " data-mark=\"" + std::string(1, mark) +
+           "\" data-heard=\"" + std::to_string(a.heard) + "\" data-measured=\"" +
+           std::to_string(a.measured) + "\" x=\"" + number(x) + "\" y=\"" +
+           number(bottom - height) + "\" width=\"" + number(width) + "\" height=\"" +
+           number(height) + "\" fill=\"" + fill + "\"/>\n";
+}
+
+std::string audioLegendText(double x, double y) {
+    return text(x, y + 10,
+                std::string(audioLegend) +
+                    " (a bar along the cell's foot: black heard, taller for more "
+                    "steps; grey not heard; red another beacon)");
+}
+
 }  // namespace
 
 std::string renderHeatSvg(const HeatChart& chart) {
     const double bandHeight = 18 + beaconTotal * rowHeight + 30;
     const double width = labelWidth + stripWidth + 20;
-    const double height = 40 + bandHeight * static_cast<double>(chart.bands.size()) + 40;
+    const double height =
+        40 + bandHeight * static_cast<double>(chart.bands.size()) + 40 + (chart.withAudio ? 16 : 0);
     const double cellWidth = stripWidth / chart.axis.buckets;
     std::string svg = header(width, height);
     svg += text(10, 20, "Beacon history " + spanTitle(chart.axis), " font-size=\"14\"");
@@ -101,6 +128,12 @@ std::string renderHeatSvg(const HeatChart& chart) {
                        number(rowHeight) + "\" fill=\"" +
                        std::string(levelStyle(strengthLevel(line.signal[b])).fill) + "\"/>\n";
             }
+            for (std::size_t b = 0; b < line.audio.size(); ++b)
+                svg += audioMark(
+                    line.audio[b],
+                    " data-band=\"" + band + "\" data-beacon=\"" + std::to_string(k + 1) +
+                        "\" data-bucket=\"" + std::to_string(b) + "\"",
+                    labelWidth + cellWidth * static_cast<double>(b), y + rowHeight, cellWidth);
             y += rowHeight;
         }
         svg += timeAxis(chart.axis, labelWidth, y + 14);
@@ -108,6 +141,8 @@ std::string renderHeatSvg(const HeatChart& chart) {
         y += 30;
     }
     svg += legend(labelWidth, y + 4);
+    if (chart.withAudio)
+        svg += audioLegendText(labelWidth, y + 20);
     return svg + "</svg>\n";
 }
 
@@ -148,6 +183,15 @@ std::string renderBeaconSvg(const BeaconChart& chart) {
                    "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"1.5\" points=\"" +
                    points + "\"/>\n";
         }
+        for (std::size_t b = 0; b < series.audio.size(); ++b)
+            svg += audioMark(
+                series.audio[b],
+                " data-band=\"" + band + "\" data-bucket=\"" + std::to_string(b) + "\"",
+                labelWidth + step * static_cast<double>(b), top + plotHeight, std::max(step, 1.0));
+        if (series.audioTotal.any()) {
+            svg += text(labelWidth + stripWidth, y + 12, audioTotalText(series.audioTotal),
+                        " text-anchor=\"end\" class=\"audio-total\"");
+        }
         svg += timeAxis(chart.axis, labelWidth, top + plotHeight + 16);
         svg += "</g>\n";
         y += panelHeight + 24;
@@ -158,6 +202,9 @@ std::string renderBeaconSvg(const BeaconChart& chart) {
     svg += "<line x1=\"" + number(labelWidth + 60) + "\" y1=\"" + number(y + 6) + "\" x2=\"" +
            number(labelWidth + 80) + "\" y2=\"" + number(y + 6) +
            "\" stroke=\"#1f3a93\" stroke-width=\"2\"/>\n" + text(labelWidth + 84, y + 10, "N");
+    if (std::any_of(chart.bands.begin(), chart.bands.end(),
+                    [](const BandSeries& s) { return s.audioTotal.any(); }))
+        svg += audioLegendText(labelWidth + 120, y);
     return svg + "</svg>\n";
 }
 

@@ -1,5 +1,6 @@
 #include "beaconview/history_text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "beaconview/strength_scale.h"
@@ -9,6 +10,7 @@ namespace beacons::view {
 namespace {
 
 constexpr std::size_t callsignColumns = 8;
+constexpr std::size_t lineColumns = 79;
 constexpr int labelSpacing = 12;  // a time label every this many columns
 
 std::string cell(int level, Colour colour) {
@@ -62,6 +64,26 @@ std::string legend(Colour colour) {
     return row + "\n";
 }
 
+// A row of audio marks under a strip, one per column; trailing blanks kept,
+// as in the strip above it.
+std::string audioRow(const std::vector<AudioSummary>& audio, std::size_t indent,
+                     std::string_view label = "") {
+    std::string row = " " + fitColumns(label, callsignColumns);
+    row.resize(indent, ' ');
+    for (const AudioSummary& a : audio)
+        row += audioCharacter(a);
+    return row + "\n";
+}
+
+// The window's audio in a line, in two where it would pass 80 columns.
+std::string audioTotalRows(const AudioSummary& total) {
+    std::string line = " " + audioTotalText(total);
+    const std::size_t cut = line.rfind("; ");
+    if (line.size() > lineColumns && cut != std::string::npos)
+        line = line.substr(0, cut) + "\n " + line.substr(cut + 2);
+    return line + "\n";
+}
+
 int levelOfMean(const std::optional<double>& value) {
     if (!value)
         return -1;
@@ -113,10 +135,14 @@ std::string renderHeatText(const HeatChart& chart, Colour colour) {
             for (int signal : line.signal)
                 text += cell(signal < 0 ? -1 : strengthLevel(signal), colour);
             text += "\n";
+            if (line.hasAudio())
+                text += audioRow(line.audio, indent, "  audio");
         }
         text += axisRows(chart.axis, indent);
     }
     text += "\n" + legend(colour) + " Each column: the strongest S of the beacon in its time.\n";
+    if (chart.withAudio)
+        text += " " + std::string(audioLegend) + "\n";
     return text;
 }
 
@@ -137,9 +163,15 @@ std::string renderBeaconText(const BeaconChart& chart, Colour colour) {
         text += "\n " + fitColumns("N", callsignColumns) + " ";
         for (const std::optional<double>& n : series.noise)
             text += cell(levelOfMean(n), colour);
-        text += "\n" + axisRows(chart.axis, indent);
+        text += "\n";
+        if (series.audioTotal.any())
+            text += audioRow(series.audio, indent, "audio") + audioTotalRows(series.audioTotal);
+        text += axisRows(chart.axis, indent);
     }
     text += "\n" + legend(colour) + " Each column: the mean S and N in its time.\n";
+    if (std::any_of(chart.bands.begin(), chart.bands.end(),
+                    [](const BandSeries& s) { return s.audioTotal.any(); }))
+        text += " " + std::string(audioLegend) + "\n";
     return text;
 }
 

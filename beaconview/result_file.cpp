@@ -60,4 +60,12 @@ Result<ResultGrid> parseResultFile(std::string_view bytes) {
     return grid;
 }
 
+bool hasAudio(const ResultGrid& grid) {
+    for (const auto& band : grid.audio)
+        for (const std::optional<history::SlotAudio>& cell : band)
+            if (cell)
+                return true;
+    return false;
+}
+
 }  // namespace beacons::view

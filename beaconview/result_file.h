@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "history/slot_record.h"
 #include "platform/common/status.h"
 #include "results/result_line.h"
 
@@ -30,6 +31,9 @@ struct ResultGrid {
     // cells[b][k]: band b + 1, beacon k + 1; empty where the line is missing
     // or could not be read.
     std::array<std::array<std::optional<ResultEntry>, beaconTotal>, bandTotal> cells{};
+    // What each cell's slot sounded like: the file has no audio, the history
+    // may (attachAudio); none where no audio was measured.
+    std::array<std::array<std::optional<history::SlotAudio>, beaconTotal>, bandTotal> audio{};
     // Each beacon's callsign and location from its first entry that reads.
     std::array<BeaconLabel, beaconTotal> beacons{};
     // Each band's frequency from its first entry that reads.
@@ -43,5 +47,8 @@ struct ResultGrid {
 // The grid of a whole file. Lines that cannot be read leave their cells
 // empty; a file with no readable entry at all is not a result file.
 Result<ResultGrid> parseResultFile(std::string_view bytes);
+
+// True when some cell has audio.
+bool hasAudio(const ResultGrid& grid);
 
 }  // namespace beacons::view

@@ -198,6 +198,41 @@ Result<std::vector<SeriesPoint>> HistoryReader::series(const SlotFilter& filter,
     return points;
 }
 
+Result<std::vector<AudioBucket>> HistoryReader::audio(const SlotFilter& filter, UtcTime origin,
+                                                      std::int64_t bucket_ms) {
+    Result<Statement> q = query(
+        "SELECT band_hz, beacon, (slot_start_ms - :origin) / :bucket AS bucket, count(*), "
+        "sum(audio_heard <> 0), sum(audio_wrong_station <> 0), "
+        "coalesce(max(CASE WHEN audio_heard <> 0 THEN audio_steps END), 0), "
+        "max(CASE WHEN audio_heard <> 0 THEN audio_snr2500_db END) FROM slots",
+        filter,
+        "AND audio_heard IS NOT NULL GROUP BY band_hz, beacon, bucket "
+        "ORDER BY band_hz, beacon, bucket");
+    if (!q)
+        return q.status();
+    sqlite3_stmt* s = q->get();
+    sqlite3_bind_int64(s, sqlite3_bind_parameter_index(s, ":origin"), origin.unix_ms);
+    sqlite3_bind_int64(s, sqlite3_bind_parameter_index(s, ":bucket"), bucket_ms);
+    std::vector<AudioBucket> buckets;
+    int rc = 0;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        AudioBucket a;
+        a.band_hz = sqlite3_column_int64(s, 0);
+        a.beacon = sqlite3_column_int(s, 1);
+        a.bucket = sqlite3_column_int64(s, 2);
+        a.measured = sqlite3_column_int(s, 3);
+        a.heard = sqlite3_column_int(s, 4);
+        a.wrongStation = sqlite3_column_int(s, 5);
+        a.maxSteps = sqlite3_column_int(s, 6);
+        if (sqlite3_column_type(s, 7) != SQLITE_NULL)
+            a.bestSnr2500_db = sqlite3_column_double(s, 7);
+        buckets.push_back(a);
+    }
+    if (rc != SQLITE_DONE)
+        return sqliteFailure(name_, "cannot read the history", rc, db_.get());
+    return buckets;
+}
+
 Result<std::vector<SlotRecord>> HistoryReader::latest(const SlotFilter& filter) {
     Result<Statement> q = query(
         std::string("SELECT ") + slotColumns + " FROM slots WHERE id IN (SELECT max(id) FROM slots",

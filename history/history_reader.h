@@ -45,6 +45,19 @@ struct SeriesPoint {
     std::optional<double> noise;  // none when no slot of the bucket had a noise reply
 };
 
+// What the audio said of one beacon on one band within one time bucket, over
+// the slots that had an audio measurement.
+struct AudioBucket {
+    std::int64_t band_hz = 0;
+    int beacon = 0;
+    std::int64_t bucket = 0;
+    int measured = 0;                      // slots with audio
+    int heard = 0;                         // of them heard
+    int wrongStation = 0;                  // of them another beacon's keying instead
+    int maxSteps = 0;                      // the most power steps of a heard slot
+    std::optional<double> bestSnr2500_db;  // the best S/N of a heard slot
+};
+
 class HistoryReader {
   public:
     // Refuses a missing file ("no history yet"), a file from a newer or an
@@ -57,6 +70,9 @@ class HistoryReader {
                                        std::int64_t bucket_ms);
     Result<std::vector<SeriesPoint>> series(const SlotFilter& filter, UtcTime origin,
                                             std::int64_t bucket_ms);
+    // Only the slots with audio: the hour and day sums do not keep it.
+    Result<std::vector<AudioBucket>> audio(const SlotFilter& filter, UtcTime origin,
+                                           std::int64_t bucket_ms);
     // The newest row of each band and beacon.
     Result<std::vector<SlotRecord>> latest(const SlotFilter& filter);
     // Every row in time order; the visitor's failure stops the walk.

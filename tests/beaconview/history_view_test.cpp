@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -90,28 +92,41 @@ TEST_F(HistoryView, HeatStripsAsAGoldenScreen) {
 |
  14.100 MHz|
  4U1UN                                  .        :        -           |
+   audio                                                  0           |
  VE8AT                                  .        :        -           |
+   audio                                                  !           |
  W6WX                                   :        -        =           |
  KH6RS                                  :        -        =           |
+   audio                                                  3           |
  ZL6B                                   -        =        +           |
+   audio                                                  x           |
  VK6RBP                                 =        +        #           |
  JA2IGY                                 =        +        #           |
+   audio                                                  1           |
  RR9O                                   +        #        #           |
+   audio                                                  x           |
  VR2B                                   +        #        .           |
  4S7B                                   #        .        :           |
+   audio                                                  4           |
  ZS6DN                                  #        .        :           |
+   audio                                                  x           |
  5Z4B                                   .        :        -           |
  4X6TU                                   .        :        -          |
+   audio                                                   2          |
  OH2B                                    :        -        =          |
+   audio                                                   x          |
  CS3B                                    -        =        +          |
  LU4AA                                   -        =        +          |
+   audio                                                   0          |
  OA4B                                    =        +        #          |
+   audio                                                   x          |
  XX9XX                                   =        +        #          |
           |           |           |           |           ||
           23:00       23:24       23:48       00:12       00:36|
 |
  S scale:    none  . 0-4  : 5-9  - 10-14  = 15-19  + 20-24  # 25+|
- Each column: the strongest S of the beacon in its time.|)");
+ Each column: the strongest S of the beacon in its time.|
+ Audio: 0-4 heard, its power steps above noise; x not heard; ! another beacon|)");
 }
 
 TEST_F(HistoryView, BeaconChartAsAGoldenScreen) {
@@ -123,35 +138,46 @@ TEST_F(HistoryView, BeaconChartAsAGoldenScreen) {
  14.100 MHz|
  S        .                 :                 -                       |
  N                                                                    |
+ audio                                        0                       |
+ heard in 1 of 1 slot, best S/N -9 dB in 2.5 kHz, 0 of 4 steps|
           |           |           |           |           ||
           00:00       00:12       00:24       00:36       00:48|
 |
  18.110 MHz|
  S           :                 -                 =                    |
  N           .                 .                 .                    |
+ audio                                           0                    |
+ heard in 1 of 1 slot, best S/N -9 dB in 2.5 kHz, 0 of 4 steps|
           |           |           |           |           ||
           00:00       00:12       00:24       00:36       00:48|
 |
  21.150 MHz|
  S              -                 =                 +                 |
  N              .                 .                 .                 |
+ audio                                              0                 |
+ heard in 1 of 1 slot, best S/N -9 dB in 2.5 kHz, 0 of 4 steps|
           |           |           |           |           ||
           00:00       00:12       00:24       00:36       00:48|
 |
  24.930 MHz|
  S                 +                 #                 #              |
  N                 .                 .                 .              |
+ audio                                                 0              |
+ heard in 1 of 1 slot, best S/N -9 dB in 2.5 kHz, 0 of 4 steps|
           |           |           |           |           ||
           00:00       00:12       00:24       00:36       00:48|
 |
  28.200 MHz|
  S                    #                 .                 :           |
  N                    .                 .                 .           |
+ audio                                                    0           |
+ heard in 1 of 1 slot, best S/N -9 dB in 2.5 kHz, 0 of 4 steps|
           |           |           |           |           ||
           00:00       00:12       00:24       00:36       00:48|
 |
  S scale:    none  . 0-4  : 5-9  - 10-14  = 15-19  + 20-24  # 25+|
- Each column: the mean S and N in its time.|)");
+ Each column: the mean S and N in its time.|
+ Audio: 0-4 heard, its power steps above noise; x not heard; ! another beacon|)");
 }
 
 TEST_F(HistoryView, ColourOnlyOnATerminalWithoutNoColor) {
@@ -437,6 +463,144 @@ TEST_F(HistoryView, TheGridShowsBearingAndDistanceWithALocator) {
         EXPECT_LE(row.size(), 81u) << row;
     EXPECT_EQ(run({}).out.find(" km"), std::string::npos);
     EXPECT_EQ(run({}, {{"BEACONS_LOCATOR", "XYZ"}}).outcome.exitStatus, 1);
+}
+
+// The mark the fixture's last scan leaves for beacon k (0-based).
+char fixtureMark(int k) {
+    if (k % 3 == 0)
+        return static_cast<char>('0' + k % 5);
+    if (k % 3 == 1)
+        return k == 1 ? '!' : 'x';
+    return ' ';
+}
+
+// The result file a scan of the fixture wrote.
+std::string resultFileOf(int scan) {
+    std::string file;
+    for (const history::SlotRecord& r : historyScan(1, scan)) {
+        char callsign[8], location[16];
+        std::snprintf(callsign, sizeof callsign, "%-6s", r.callsign.c_str());
+        std::snprintf(location, sizeof location, "%-14s",
+                      ("Place " + std::to_string(r.beacon)).c_str());
+        const std::string tune = "FA000" + std::to_string(r.band_hz) + ";";
+        file += "\"" +
+                entryFirstPart(callsign, location, frequencyField(tune), "00:36:04", r.signal) +
+                (r.noise ? twoDigits(*r.noise) : "--") + "\"\r\n";
+    }
+    return file;
+}
+
+TEST_F(HistoryView, TheGridMarksTheLastScansAudio) {
+    testing::writeFile(dir / "A" / "BEACON.TXT", resultFileOf(2));
+    const ViewRun r = run({});
+    ASSERT_EQ(r.outcome.exitStatus, 0) << r.outcome.errorLine;
+    const std::vector<std::string> rows = testing::splitLines(r.out, "\n");
+    ASSERT_EQ(rows.size(), 23u);
+    const std::vector<history::SlotRecord> lastScan = historyScan(1, 2);
+    for (int k = 0; k < 18; ++k)
+        for (int b = 0; b < 5; ++b) {
+            const history::SlotRecord& w = lastScan[static_cast<std::size_t>(b * 18 + k)];
+            const std::string figures =
+                twoDigits(w.signal) + "/" + (w.noise ? twoDigits(*w.noise) : "--");
+            EXPECT_EQ(rows[static_cast<std::size_t>(3 + k)].substr(25 + 8 * b, 7),
+                      figures + " " + fixtureMark(k))
+                << "band " << b << " beacon " << k;
+        }
+    EXPECT_EQ(rows.back(),
+              " Audio: 0-4 heard, its power steps above noise; x not heard; ! another beacon");
+
+    const ViewRun svg = run({"--svg", "-"});
+    ASSERT_EQ(svg.outcome.exitStatus, 0) << svg.outcome.errorLine;
+    static const std::regex mark("<text class=\"audio\"[^>]*>(.)</text>");
+    std::string marks;
+    for (auto it = std::sregex_iterator(svg.out.begin(), svg.out.end(), mark);
+         it != std::sregex_iterator(); ++it)
+        marks += (*it)[1].str();
+    EXPECT_EQ(marks.size(), 60u);  // 12 beacons with audio on 5 bands
+    EXPECT_EQ(std::count(marks.begin(), marks.end(), '!'), 5);
+    EXPECT_EQ(renderPng(svg.out, dir.path()), 0) << "rsvg-convert refused the picture";
+
+    // An older scan's file: its readings are not the history's newest.
+    testing::writeFile(dir / "A" / "BEACON.TXT", resultFileOf(0));
+    EXPECT_EQ(run({}).out.find("Audio:"), std::string::npos);
+    EXPECT_EQ(run({}, {{"BEACONS_HISTORY", ""}}).out.find("Audio:"), std::string::npos);
+    const ViewRun noHistory = run({}, {{"BEACONS_HISTORY", (dir / "none.sqlite").string()}});
+    EXPECT_EQ(noHistory.outcome.exitStatus, 0) << "the grid needs no history";
+    EXPECT_FALSE(std::filesystem::exists(dir / "none.sqlite"));
+}
+
+TEST_F(HistoryView, TheBeaconChartTellsItsAudioBandByBand) {
+    const struct {
+        const char* callsign;
+        const char* audioRow;  // under 14.100 MHz, trailing blanks cut; "" for none
+        const char* total;
+    } cases[] = {
+        {"KH6RS", " audio                                        3",
+         " heard in 1 of 1 slot, best S/N -6 dB in 2.5 kHz, 3 of 4 steps"},
+        {"VE8AT", " audio                                        !",
+         " heard in 0 of 1 slot; another beacon in 1"},
+        {"ZL6B", " audio                                        x", " heard in 0 of 1 slot"},
+        {"W6WX", "", ""},
+    };
+    for (const auto& c : cases) {
+        const ViewRun r = run({"--beacon", c.callsign, "--since", "1h", "--band", "14"});
+        ASSERT_EQ(r.outcome.exitStatus, 0) << r.outcome.errorLine;
+        std::vector<std::string> rows = testing::splitLines(r.out, "\n");
+        ASSERT_GT(rows.size(), 6u) << c.callsign;
+        for (std::string& row : rows)
+            row.erase(row.find_last_not_of(' ') + 1);
+        if (*c.audioRow == '\0') {
+            EXPECT_EQ(r.out.find("audio"), std::string::npos) << c.callsign;
+            EXPECT_EQ(r.out.find("Audio:"), std::string::npos) << c.callsign;
+            continue;
+        }
+        EXPECT_EQ(rows[5], c.audioRow) << c.callsign;
+        EXPECT_EQ(rows[6], c.total) << c.callsign;
+        EXPECT_EQ(rows.back(),
+                  " Audio: 0-4 heard, its power steps above noise; x not heard; ! another beacon");
+    }
+}
+
+TEST_F(HistoryView, PicturesMarkTheAudioOfTheirBuckets) {
+    const ViewRun heat = run({"--history", "--since", "2h", "--svg", "-"});
+    ASSERT_EQ(heat.outcome.exitStatus, 0) << heat.outcome.errorLine;
+    // The picture's 1-minute buckets from 23:00: one slot each.
+    std::map<std::tuple<std::int64_t, int, int>, char> want;
+    for (const history::SlotRecord& row : rows())
+        if (row.audio)
+            want[{row.band_hz, row.beacon,
+                  static_cast<int>((row.slotStart.unix_ms - (historyStart_ms - 3'600'000)) /
+                                   60'000)}] = fixtureMark(row.beacon - 1);
+    static const std::regex bar(
+        "<rect class=\"audio\" data-band=\"(\\d+)\" data-beacon=\"(\\d+)\" data-bucket=\"(\\d+)\" "
+        "data-mark=\"(.)\"");
+    std::map<std::tuple<std::int64_t, int, int>, char> found;
+    for (auto it = std::sregex_iterator(heat.out.begin(), heat.out.end(), bar);
+         it != std::sregex_iterator(); ++it)
+        found[{std::stoll((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3])}] = (*it)[4].str()[0];
+    EXPECT_EQ(found, want);
+    EXPECT_EQ(found.size(), 60u);
+    EXPECT_NE(heat.out.find(">Audio: 0-4 heard"), std::string::npos);
+    EXPECT_EQ(renderPng(heat.out, dir.path()), 0) << "rsvg-convert refused the picture";
+
+    const ViewRun beacon = run({"--beacon", "VE8AT", "--since", "2h", "--svg", "-"});
+    ASSERT_EQ(beacon.outcome.exitStatus, 0) << beacon.outcome.errorLine;
+    static const std::regex chartBar(
+        "<rect class=\"audio\" data-band=\"(\\d+)\" data-bucket=\"(\\d+)\" data-mark=\"(.)\"");
+    std::map<std::int64_t, std::string> marks;
+    for (auto it = std::sregex_iterator(beacon.out.begin(), beacon.out.end(), chartBar);
+         it != std::sregex_iterator(); ++it)
+        marks[std::stoll((*it)[1])] += (*it)[3].str();
+    EXPECT_EQ(marks.size(), 5u);
+    for (const auto& [band, bandMarks] : marks)
+        EXPECT_EQ(bandMarks, "!") << band;
+    EXPECT_NE(beacon.out.find(">heard in 0 of 1 slot; another beacon in 1</text>"),
+              std::string::npos);
+    EXPECT_EQ(renderPng(beacon.out, dir.path()), 0) << "rsvg-convert refused the picture";
+    // A beacon without audio: no marks, no audio legend.
+    const ViewRun quiet = run({"--beacon", "W6WX", "--since", "2h", "--svg", "-"});
+    EXPECT_EQ(quiet.out.find("class=\"audio"), std::string::npos);
+    EXPECT_EQ(quiet.out.find("Audio:"), std::string::npos);
 }
 
 TEST(HistoryOptions, DurationsAndAxes) {

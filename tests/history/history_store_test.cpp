@@ -331,6 +331,58 @@ TEST_F(HistoryQueries, SeriesAveragesAndLatestRowsPerBeacon) {
         EXPECT_GE(r.slotStart.unix_ms, fixtureStart_ms + 90 * 10'000);  // from the second scan
 }
 
+TEST_F(HistoryQueries, AudioSumsUpTheSlotsThatHadAudio) {
+    for (const std::int64_t bucket_ms : {std::int64_t{900'000}, std::int64_t{86'400'000}}) {
+        SCOPED_TRACE(bucket_ms);
+        // The rows' own figures, summed up the slow way.
+        std::map<std::tuple<std::int64_t, int, std::int64_t>, AudioBucket> want;
+        for (int i = 0; i < 180; ++i) {
+            const SlotRecord row = fixtureSlot(1, i);
+            if (!row.audio)
+                continue;
+            const std::int64_t bucket = (row.slotStart.unix_ms - fixtureStart_ms) / bucket_ms;
+            AudioBucket& w = want[{row.band_hz, row.beacon, bucket}];
+            w = {row.band_hz,
+                 row.beacon,
+                 bucket,
+                 w.measured + 1,
+                 w.heard + (row.audio->heard ? 1 : 0),
+                 w.wrongStation + (row.audio->wrongStation ? 1 : 0),
+                 w.maxSteps,
+                 w.bestSnr2500_db};
+            if (row.audio->heard) {
+                w.maxSteps = std::max(w.maxSteps, row.audio->steps);
+                if (!w.bestSnr2500_db || *w.bestSnr2500_db < *row.audio->snr2500_db)
+                    w.bestSnr2500_db = row.audio->snr2500_db;
+            }
+        }
+        Result<std::vector<AudioBucket>> audio = reader_->audio({}, {fixtureStart_ms}, bucket_ms);
+        ASSERT_TRUE(audio.ok()) << audio.message();
+        ASSERT_EQ(audio.value().size(), want.size());
+        for (const AudioBucket& a : audio.value()) {
+            const AudioBucket& w = want[{a.band_hz, a.beacon, a.bucket}];
+            EXPECT_EQ(a.measured, w.measured) << a.band_hz << " " << a.beacon;
+            EXPECT_EQ(a.heard, w.heard);
+            EXPECT_EQ(a.wrongStation, w.wrongStation);
+            EXPECT_EQ(a.maxSteps, w.maxSteps);
+            EXPECT_EQ(a.bestSnr2500_db, w.bestSnr2500_db);
+        }
+    }
+    // A filter chooses the rows as for the other queries: beacon 2 on
+    // 14.100 MHz in one bucket, row 1 heard and row 91 another beacon.
+    SlotFilter filter;
+    filter.callsign = "k2ab";
+    filter.band_hz = 14100000;
+    Result<std::vector<AudioBucket>> one = reader_->audio(filter, {fixtureStart_ms}, 86'400'000);
+    ASSERT_TRUE(one.ok());
+    ASSERT_EQ(one.value().size(), 1u);
+    EXPECT_EQ(one.value()[0].measured, 2);
+    EXPECT_EQ(one.value()[0].heard, 1);
+    EXPECT_EQ(one.value()[0].wrongStation, 1);
+    EXPECT_EQ(one.value()[0].maxSteps, 1);
+    EXPECT_EQ(one.value()[0].bestSnr2500_db, -12.5 + 1);
+}
+
 // The hour and day sums the trigger keeps must give what the rows give, for
 // whole-hour and whole-day buckets, with and without filters.
 TEST(HistorySums, AgreeWithTheRows) {
