@@ -63,14 +63,17 @@ class ScanTerminal : public ::testing::Test {
         ::setrlimit(RLIMIT_CORE, &noCore);
     }
 
-    // The simulated transceiver (no rigsim), sped up.
+    // The simulated transceiver (no rigsim), sped up. libfaketime is preloaded
+    // into beacons itself: a faketime wrapper would be the terminal's session
+    // leader, and a signal to the group would end it and hang the terminal up
+    // before beacons had put the title and the modes back.
     std::unique_ptr<PtySession> startSimulated(const std::string& clockSync, int speed) {
         writeBytes(work_.c() / "BEACON.PAR", parameters("3", clockSync));
         PtyOptions options;
-        options.argv = {BEACONS_REL_FAKETIME, "-f",
-                        "@2026-12-22 11:59:58 x" + std::to_string(speed),
-                        std::string(BEACONS_REL_BIN_DIR) + "/beacons"};
+        options.argv = {std::string(BEACONS_REL_BIN_DIR) + "/beacons"};
         options.env = {{"TZ", "UTC"},
+                       {"LD_PRELOAD", BEACONS_REL_LIBFAKETIME},
+                       {"FAKETIME", "@2026-12-22 11:59:58 x" + std::to_string(speed)},
                        {"FAKETIME_DONT_RESET", "1"},
                        {"ASAN_OPTIONS", "verify_asan_link_order=0"},
                        {"BEACONS_A", work_.a().string()},
