@@ -421,9 +421,18 @@ std::optional<std::string> audioClockWarning(const AudioClockReading& reading) {
 
 Status runScan(const ParameterSet& params, const TransceiverCommands& commands, SerialLink& link,
                TextScreen& screen, Clock& clock, ResultTable& table, const ScanOptions& options) {
-    Scan scan{params,        commands,         link,          screen,
-              clock,         isSimulation(params), options.stop, options.observer,
-              options.audio, options.audioClock,   {},           {}};
+    Scan scan{params,
+              commands,
+              link,
+              screen,
+              clock,
+              isSimulation(params),
+              options.stop,
+              options.observer,
+              options.audio,
+              options.audioClock,
+              {},
+              {}};
     const ListeningForStop listening(options.stop);
     showStartMessage(screen, options.keepEarlierScans);
     if (!options.clockNotice.empty())

@@ -170,8 +170,7 @@ TEST(AudioSource, DeviceProblemsSayWhatToDo) {
         const char* step;
         std::string expected;
     } cases[] = {
-        {-EBUSY, "cannot be opened",
-         "Audio device plughw:1,0 is in use by another program"},
+        {-EBUSY, "cannot be opened", "Audio device plughw:1,0 is in use by another program"},
         {-EBUSY, "refuses the capture settings",
          "Audio device plughw:1,0 is in use by another program"},
         {-ENOENT, "cannot be opened", "Audio device plughw:1,0 cannot be opened: No such file"},

@@ -190,9 +190,8 @@ AudioRun runWithAudio(const std::string& name, const std::string& audioCommand) 
                               " --to-files '" + BEACONS_E2E_BIN_DIR + "' '" + run.work.string() +
                               "' '" + fakedStart + "' " + std::to_string(speedUp) + " --audio '" +
                               fifo.string() + "' --audio-log '" +
-                              (run.work / "audio.log").string() +
-                              "' --audio-clock-error-ms " + std::to_string(clockError_ms) +
-                              " --clear-paths";
+                              (run.work / "audio.log").string() + "' --audio-clock-error-ms " +
+                              std::to_string(clockError_ms) + " --clear-paths";
     if (std::system(shell.c_str()) != 0)
         return run;
     run.status = std::atoi(readBytes(run.work / "status").c_str());

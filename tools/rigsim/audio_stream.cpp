@@ -138,7 +138,8 @@ void AudioStream::begin(long slot, std::uint64_t first, std::uint64_t end,
             return std::nullopt;
         AudioStation station;
         station.callsign = networkCallsigns[beacon - 1];
-        station.snr2500_db = beaconSnr2500_db(beacon, band, wrapDay(timeOfDay(first)), options_.paths);
+        station.snr2500_db =
+            beaconSnr2500_db(beacon, band, wrapDay(timeOfDay(first)), options_.paths);
         station.tone_hz = tone;
         station.driftPerSlot_hz = drift_hz(beacon, band);
         station.keyingOffset_ms = options_.clockError_ms;
@@ -185,8 +186,8 @@ void AudioStream::begin(long slot, std::uint64_t first, std::uint64_t end,
     if (current_.band) {
         for (int k = 1; k <= beaconTotal; ++k)
             loudest_db =
-                std::max(loudest_db, beaconSnr2500_db(k, *current_.band, wrapDay(slotStart_s),
-                                                      options_.paths));
+                std::max(loudest_db,
+                         beaconSnr2500_db(k, *current_.band, wrapDay(slotStart_s), options_.paths));
         if (options_.interference)
             loudest_db = std::max(loudest_db, 3.0);
     }

@@ -60,7 +60,6 @@ inline constexpr double sMeterBandwidth_hz = 500.0;
 double beaconSnr2500_db(int beacon, int band, double timeOfDay_s, PathModel paths = {});
 
 // The S-meter reading, 0 to 30, with noise_steps added (the caller's dice).
-int sMeterReading(long frequency_hz, double timeOfDay_s, double noise_steps,
-                  PathModel paths = {});
+int sMeterReading(long frequency_hz, double timeOfDay_s, double noise_steps, PathModel paths = {});
 
 }  // namespace beacons::rigsim
