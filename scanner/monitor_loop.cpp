@@ -46,8 +46,10 @@ ProgramOutcome failed(const Status& status) {
     return {exitStatusOf(ScannerExit::Failure), status.message()};
 }
 
-// One scan and its outputs, as a single run has always made them.
-ProgramOutcome scanOnce(ScanSession& session, bool afterAnother) {
+// One scan and its outputs, as a single run has always made them. audioClock
+// holds what the scan before heard of the clock, and gets this scan's.
+ProgramOutcome scanOnce(ScanSession& session, bool afterAnother,
+                        std::optional<AudioClockReading>& audioClock) {
     ScannerPlatform& platform = session.platform;
     const OutputDestinations outputs = decodeOutputs(session.params.setting(Setting::OutputChoice));
     ScanOptions options;
@@ -67,6 +69,14 @@ ProgramOutcome scanOnce(ScanSession& session, bool afterAnother) {
     }
     const ClockCheck clock = checkClock(platform.clockQuality);
     options.clockNotice = clock.warning;
+    // The beacons' keying measured the clock's error in the last scan: that
+    // says more than the kernel's bound on it, and takes the row.
+    if (audioClock) {
+        if (std::optional<std::string> heard = audioClockWarning(*audioClock))
+            options.clockNotice = *heard;
+    }
+    audioClock.reset();
+    options.audioClock = &audioClock;
     session.recorder.setClockState(clock.state);
 
     ResultTable table;
@@ -94,8 +104,9 @@ ProgramOutcome scanOnce(ScanSession& session, bool afterAnother) {
 }  // namespace
 
 ProgramOutcome runScans(ScanSession& session, const ScannerRun& run) {
+    std::optional<AudioClockReading> audioClock;
     for (int done = 0;;) {
-        ProgramOutcome outcome = scanOnce(session, done > 0);
+        ProgramOutcome outcome = scanOnce(session, done > 0, audioClock);
         ++done;
         if (outcome.exitStatus != exitStatusOf(ScannerExit::Normal))
             return outcome;

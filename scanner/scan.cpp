@@ -60,6 +60,7 @@ struct Scan {
     StopRequest* stop = nullptr;
     ScanObserver* observer = nullptr;
     audio::SlotCapture* audio = nullptr;
+    std::optional<AudioClockReading>* audioClock = nullptr;
     std::optional<PendingSlot> pending;
     // The keying offsets of the slots heard, for the clock's check.
     std::vector<double> heardOffsets_ms;
@@ -382,6 +383,8 @@ void checkClockByAudio(Scan& scan) {
     const std::size_t n = offsets.size();
     const double median_ms =
         n % 2 == 1 ? offsets[n / 2] : (offsets[n / 2 - 1] + offsets[n / 2]) / 2.0;
+    if (scan.audioClock != nullptr)
+        *scan.audioClock = AudioClockReading{median_ms, n};
     if (std::fabs(median_ms) <= audioClockLimit_ms)
         return;
     // Keying late on this clock: the clock is ahead of the beacons' time.
@@ -406,10 +409,30 @@ Status runSlots(Scan& scan, ResultTable& table) {
 
 }  // namespace
 
+std::optional<std::string> audioClockWarning(const AudioClockReading& reading) {
+    if (reading.heardSlots == 0 || std::fabs(reading.medianOffset_ms) <= audioClockLimit_ms)
+        return std::nullopt;
+    const long off_ms = std::lround(std::fabs(reading.medianOffset_ms));
+    return "clock " + std::to_string(off_ms) + " ms " +
+           (reading.medianOffset_ms > 0 ? "fast" : "slow") +
+           " by the beacons' keying in the last scan (median of " +
+           std::to_string(reading.heardSlots) + " heard slots): start chrony or systemd-timesyncd";
+}
+
 Status runScan(const ParameterSet& params, const TransceiverCommands& commands, SerialLink& link,
                TextScreen& screen, Clock& clock, ResultTable& table, const ScanOptions& options) {
-    Scan scan{params,       commands,         link,          screen, clock, isSimulation(params),
-              options.stop, options.observer, options.audio, {},     {}};
+    Scan scan{params,
+              commands,
+              link,
+              screen,
+              clock,
+              isSimulation(params),
+              options.stop,
+              options.observer,
+              options.audio,
+              options.audioClock,
+              {},
+              {}};
     const ListeningForStop listening(options.stop);
     showStartMessage(screen, options.keepEarlierScans);
     if (!options.clockNotice.empty())

@@ -42,6 +42,13 @@ class ScanObserver {
     virtual void slotMeasured(const SlotReading& reading) = 0;
 };
 
+// What the scan's audio said of the clock: the median keying offset over its
+// heard slots (later is positive: this clock is ahead of the beacons').
+struct AudioClockReading {
+    double medianOffset_ms = 0.0;
+    std::size_t heardSlots = 0;
+};
+
 struct ScanOptions {
     // A warning shown on a free row above the start message (empty: none).
     std::string notice;
@@ -54,6 +61,9 @@ struct ScanOptions {
     audio::SlotCapture* audio = nullptr;
     // Why the audio source named could not be opened (empty: no problem).
     std::string audioNotice;
+    // Set at the scan's end when heard slots gave the clock's offset; left
+    // alone otherwise.
+    std::optional<AudioClockReading>* audioClock = nullptr;
     // A scan after another: the screen's clear keeps the earlier one in the
     // terminal's scrollback.
     bool keepEarlierScans = false;
@@ -82,6 +92,10 @@ inline constexpr std::size_t audioNoticeLimit_chars = 80 - 2;
 // A scan whose heard beacons' keying is off by more than this (the median
 // over its heard slots) says that the clock is off.
 inline constexpr double audioClockLimit_ms = 100.0;
+
+// The clock's state by the beacons' keying in a scan before, for the next
+// scan's clock notice: none when the offset is within the limit.
+std::optional<std::string> audioClockWarning(const AudioClockReading& reading);
 inline constexpr std::size_t clockNoticeLimit_chars = 2 * 80 - 2;
 
 }  // namespace beacons

@@ -30,6 +30,12 @@ class FakeAudioSource : public AudioSource {
         std::lock_guard lock(mutex_);
         return reads_;
     }
+    // Every block given has been handed out, and the reader has come back
+    // for more since the last one: it holds them all.
+    bool allTaken() const {
+        std::lock_guard lock(mutex_);
+        return blocks_.empty() && readsSinceBlock_ > 0;
+    }
 
     int sampleRate_hz() const override { return rate_hz_; }
     const std::string& name() const override { return name_; }
@@ -37,7 +43,9 @@ class FakeAudioSource : public AudioSource {
         {
             std::lock_guard lock(mutex_);
             ++reads_;
+            ++readsSinceBlock_;
             if (!blocks_.empty()) {
+                readsSinceBlock_ = 0;
                 AudioRead got{AudioReadState::Block, std::move(blocks_.front()), {}};
                 blocks_.pop_front();
                 return got;
@@ -60,6 +68,7 @@ class FakeAudioSource : public AudioSource {
     std::deque<AudioBlock> blocks_;
     std::optional<std::string> ending_;
     int reads_ = 0;
+    int readsSinceBlock_ = 0;
 };
 
 }  // namespace beacons

@@ -424,7 +424,7 @@ Result<std::unique_ptr<AudioSource>> openDevice(const AudioSetting& setting, Clo
     auto failed = [&](snd_pcm_t* pcm, const std::string& what, int error) {
         if (pcm != nullptr)
             snd_pcm_close(pcm);
-        return Status::failure("Audio device " + name + " " + what + ": " + snd_strerror(error));
+        return Status::failure(audioDeviceProblem(name, what, error));
     };
     snd_pcm_t* pcm = nullptr;
     // Non-blocking open: a device another program holds fails at once.
@@ -460,6 +460,12 @@ Result<std::unique_ptr<AudioSource>> openDevice(const AudioSetting& setting, Clo
 }
 
 }  // namespace
+
+std::string audioDeviceProblem(const std::string& device, const std::string& step, int error) {
+    if (error == -EBUSY)
+        return "Audio device " + device + " is in use by another program";
+    return "Audio device " + device + " " + step + ": " + snd_strerror(error);
+}
 
 Result<std::unique_ptr<AudioSource>> openAudioSource(const Environment& env, Clock& clock,
                                                      AudioLimits limits) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -159,6 +160,30 @@ TEST(AudioSource, OpeningFailuresAreOneClearLine) {
     std::remove(wav11k.c_str());
     std::remove(wav8bit.c_str());
     std::remove(text.c_str());
+}
+
+// ALSA's error numbers at each step, as the user reads them: a device that
+// another program holds is named as such, not as "Device or resource busy".
+TEST(AudioSource, DeviceProblemsSayWhatToDo) {
+    struct Case {
+        int error;
+        const char* step;
+        std::string expected;
+    } cases[] = {
+        {-EBUSY, "cannot be opened", "Audio device plughw:1,0 is in use by another program"},
+        {-EBUSY, "refuses the capture settings",
+         "Audio device plughw:1,0 is in use by another program"},
+        {-ENOENT, "cannot be opened", "Audio device plughw:1,0 cannot be opened: No such file"},
+        {-EINVAL, "cannot take a sample rate",
+         "Audio device plughw:1,0 cannot take a sample rate: Invalid argument"},
+    };
+    for (const Case& c : cases) {
+        const std::string line = audioDeviceProblem("plughw:1,0", c.step, c.error);
+        EXPECT_EQ(line.rfind(c.expected, 0), 0u) << line;
+        // On the scan's one notice row, with "Warning: " before it.
+        EXPECT_LE(line.size() + 9, 78u) << line;
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    }
 }
 
 TEST(AudioSource, WavFileIsPlayedAtItsPaceThenEndsOnce) {

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "history/utc_time.h"
 #include "params/parameter_file.h"
+#include "platform/audio/fake_audio_source.h"
 #include "platform/clock/virtual_clock.h"
 #include "platform/text/memory_text_screen.h"
 #include "scanner/scan.h"
@@ -20,6 +23,7 @@
 #include "tests/support/fake_serial.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/temp_files.h"
+#include "tools/rigsim/slot_audio.h"
 
 namespace beacons {
 namespace {
@@ -330,6 +334,129 @@ TEST_F(MonitorRun, AFullDiskInMidScanIsToldOnceAndTheScanGoesOn) {
         EXPECT_EQ(queryText(file, "SELECT count(*) FROM slots WHERE s = 15 AND n = 5"),
                   std::to_string(rows));
     }
+}
+
+// The virtual clock, which moves on only once the capture's reader thread
+// (in real time) holds every block the fake source was given: the slots'
+// audio is in hand when the scan asks for it.
+class ClockAfterAudio : public Clock {
+  public:
+    ClockAfterAudio(VirtualClock& clock, const FakeAudioSource& source)
+        : clock_(clock), source_(source) {}
+    double timeOfDay_s() override { return clock_.timeOfDay_s(); }
+    double monotonic_s() override { return clock_.monotonic_s(); }
+    std::int64_t utcNow_ms() override { return clock_.utcNow_ms(); }
+    void sleepUntilMonotonic(double target_s) override {
+        for (int i = 0; i < 4000 && !source_.allTaken(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        clock_.sleepUntilMonotonic(target_s);
+    }
+
+  private:
+    VirtualClock& clock_;
+    const FakeAudioSource& source_;
+};
+
+// The first slots of the first scan, each beacon keyed this late, stamped on
+// the virtual clock's monotonic scale (the cycle starts 10 s in), then the
+// stream's end.
+void feedFirstScan(FakeAudioSource& source, const ParameterSet& params, int slots,
+                   double keyingOffset_ms) {
+    constexpr int rate_hz = 8000;
+    constexpr double cycleStart_mono = 10.0;
+    for (int j = 0; j < slots; ++j) {
+        rigsim::SlotAudioSettings settings;
+        settings.sampleRate_hz = rate_hz;
+        settings.length_s = 10.0;
+        settings.stations = {{params.callsign[static_cast<std::size_t>(j)], 5.0, 700.0, 0.0,
+                              keyingOffset_ms, false}};
+        settings.seed = 40 + static_cast<std::uint64_t>(j);
+        const auto pcm = rigsim::toPcm16(rigsim::makeSlotAudio(settings).samples);
+        constexpr std::size_t block = 800;
+        for (std::size_t at = 0; at < pcm.size(); at += block) {
+            AudioBlock b;
+            b.firstSample_s = cycleStart_mono + 10.0 * j + static_cast<double>(at) / rate_hz;
+            b.samples.assign(
+                pcm.begin() + static_cast<std::ptrdiff_t>(at),
+                pcm.begin() + static_cast<std::ptrdiff_t>(std::min(pcm.size(), at + block)));
+            source.push(std::move(b));
+        }
+    }
+    source.endWith("Audio from fake ended");
+}
+
+// The beacons' keying in one scan measures the clock: off by more than the
+// limit, the next scan's clock notice says so before its countdown, in the
+// place of the kernel's warning; within it, the kernel's warning stands.
+TEST_F(MonitorRun, TheLastScansKeyingOffsetWarnsTheNextScan) {
+    const struct {
+        const char* what;
+        double offset_ms;
+        const char* secondNotice;  // rows 2 and 3 before the second countdown
+    } cases[] = {
+        {"fast", 300.0,
+         " clock 300 ms fast by the beacons' keying in the last scan (median of 4 heard "
+         "slots): start chrony or systemd-timesyncd"},
+        {"slow", -250.0,
+         " clock 250 ms slow by the beacons' keying in the last scan (median of 4 heard "
+         "slots): start chrony or systemd-timesyncd"},
+        {"within the limit", 60.0,
+         " clock may be off by up to 250 ms (estimated 20 ms): start chrony or "
+         "systemd-timesyncd"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(historyFile);
+        VirtualClock virtualClock{23 * 3600.0 + 47 * 60 + 50, newYearsEve_ms};
+        FakeAudioSource source(8000);
+        feedFirstScan(source, params, 4, c.offset_ms);
+        ClockAfterAudio paced(virtualClock, source);
+        quality.set(ClockQuality{true, 20'000, 250'000});
+        MemoryTextScreen tall(120);
+        ScannerPlatform run{drives, tall, paced, ports, commands, printer};
+        run.clockQuality = &quality;
+        run.history = history::HistoryLocation{true, historyFile};
+        run.audio = &source;
+        const ProgramOutcome outcome = runScanner(run, ScannerRun{2});
+        ASSERT_EQ(outcome.exitStatus, exitStatusOf(ScannerExit::Normal))
+            << c.what << ": " << outcome.errorLine;
+        EXPECT_EQ(sql("SELECT count(*) FROM slots WHERE audio_heard = 1"), "4") << c.what;
+        // The screen ends on the second scan: its notice on the clock's rows.
+        EXPECT_EQ(tall.rowText(clockNoticeRow) + tall.rowText(clockNoticeRow + 1), c.secondNotice)
+            << c.what;
+        // The first scan had only the kernel's word; the audio's comes
+        // between the first scan's end and the second countdown.
+        const std::string& transcript = tall.transcript();
+        const std::size_t firstCountdown = transcript.find("seconds until start");
+        const std::size_t firstEnd = transcript.rfind("S-Meter S/N:");
+        const std::size_t heardNote = transcript.find("by the beacons' keying in the last scan");
+        if (std::fabs(c.offset_ms) > audioClockLimit_ms) {
+            ASSERT_NE(heardNote, std::string::npos) << c.what;
+            EXPECT_GT(heardNote, firstCountdown) << c.what;
+            EXPECT_LT(heardNote, transcript.find("seconds until start", heardNote)) << c.what;
+            EXPECT_LT(occurrences(transcript.substr(0, heardNote), "S-Meter S/N:"), 180);
+            EXPECT_GE(occurrences(transcript.substr(0, heardNote), "S-Meter S/N:"), 90);
+        } else {
+            EXPECT_EQ(heardNote, std::string::npos) << c.what;
+        }
+        EXPECT_NE(firstEnd, std::string::npos);
+        EXPECT_EQ(occurrences(transcript, "S-Meter S/N: 15/05"), 180) << c.what;
+    }
+}
+
+// A capture device held by another program is told before each scan's
+// countdown, and the scans go on with their S-meter readings.
+TEST_F(MonitorRun, ABusyAudioDeviceIsToldBeforeEachScanAndTheScansGoOn) {
+    const std::string busy = "Audio device plughw:1,0 is in use by another program";
+    platform.audioProblem = busy;
+    const ProgramOutcome outcome = runScanner(platform, ScannerRun{2});
+    ASSERT_EQ(outcome.exitStatus, exitStatusOf(ScannerExit::Normal)) << outcome.errorLine;
+    const std::string notice = " Warning: " + busy + ". The scan goes on without audio.";
+    EXPECT_EQ(screen.rowText(audioNoticeRow), notice.substr(0, 1 + audioNoticeLimit_chars));
+    const std::string& transcript = screen.transcript();
+    EXPECT_EQ(occurrences(transcript, busy), 2);
+    EXPECT_LT(transcript.find(busy), transcript.find("seconds until start"));
+    EXPECT_EQ(occurrences(transcript, "S-Meter S/N: 15/05"), 180);
+    EXPECT_EQ(sql("SELECT count(*) FROM slots WHERE audio_heard IS NULL AND s = 15"), "180");
 }
 
 }  // namespace

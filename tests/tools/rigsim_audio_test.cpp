@@ -9,6 +9,7 @@
 
 #include "audio/detector/detector.h"
 #include "tools/rigsim/propagation.h"
+#include "tools/rigsim/slot_audio.h"
 
 namespace beacons::rigsim {
 namespace {
@@ -152,6 +153,106 @@ INSTANTIATE_TEST_SUITE_P(Slots, RigsimAudioHearing,
                                            HearingCase{"band2_interference", 2, 0, true, false},
                                            HearingCase{"band4_fading", 4, 0, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A station clock behind: the beacons key before the slot's ideal start, and
+// the slot begins with the keying's first part cut off. What is left keeps
+// its place: every key-down stretch, moved by the error, sounds where it
+// falls in the slot and nowhere else.
+TEST(RigsimAudio, KeyingBeforeTheSlotIsCutAtItsStart) {
+    for (const double offset_ms : {-300.0, -1000.0, -2000.0}) {
+        SCOPED_TRACE(std::to_string(offset_ms) + " ms");
+        SlotAudioSettings settings;
+        settings.addNoise = false;
+        settings.stations = {{"VK6RBP", 10.0, 1000.0, 0.0, offset_ms, false}};
+        const SlotAudio audio = makeSlotAudio(settings);
+        ASSERT_EQ(audio.samples.size(), 80000u);
+        const double shift_s = offset_ms / 1000.0;
+        // Mean square over [from, to) of the slot, in seconds.
+        auto power = [&](double from_s, double to_s) {
+            const auto a = static_cast<std::size_t>(std::clamp(from_s, 0.0, 10.0) * 8000);
+            const auto b = static_cast<std::size_t>(std::clamp(to_s, 0.0, 10.0) * 8000);
+            double sum = 0;
+            for (std::size_t n = a; n < b; ++n)
+                sum += audio.samples[n] * audio.samples[n];
+            return b > a ? sum / static_cast<double>(b - a) : 0.0;
+        };
+        const auto keyed = beaconTransmission("VK6RBP");
+        // The level of 100 W, from the first stretch wholly in the slot.
+        const auto whole = std::find_if(keyed.begin(), keyed.end(), [&](const KeyedStretch& k) {
+            return k.from_s + shift_s >= 0.0;
+        });
+        ASSERT_NE(whole, keyed.end());
+        ASSERT_EQ(whole->watts, 100.0);
+        const double fullPower =
+            power(whole->from_s + shift_s + 0.01, whole->to_s + shift_s - 0.01);
+        ASSERT_GT(fullPower, 0.0);
+        int cut = 0, kept = 0;
+        double previousEnd_s = 0.0;
+        for (const KeyedStretch& k : keyed) {
+            const double from_s = k.from_s + shift_s, to_s = k.to_s + shift_s;
+            // Key up between stretches: silence.
+            if (from_s - previousEnd_s > 0.02 && from_s > 0.01) {
+                EXPECT_EQ(power(previousEnd_s + 0.005, from_s - 0.005), 0.0)
+                    << "gap before " << k.from_s;
+            }
+            previousEnd_s = std::max(0.0, to_s);
+            if (to_s <= 0.0) {
+                ++cut;
+                continue;
+            }
+            ++kept;
+            if (to_s - std::max(0.0, from_s) < 0.03)
+                continue;
+            const double p = power(from_s + 0.01, to_s - 0.01);
+            EXPECT_NEAR(p / (k.watts / 100.0), fullPower, fullPower * 0.2)
+                << "stretch at " << k.from_s;
+        }
+        if (offset_ms <= -1000.0) {
+            EXPECT_GT(cut, 0);
+        }
+        EXPECT_GT(kept, 4);
+        // The four dashes are still all there, their S/N as sent.
+        ASSERT_EQ(audio.stepSnr2500_db.size(), 1u);
+        EXPECT_NEAR(audio.stepSnr2500_db[0][0], 10.0, 1e-9);
+        EXPECT_NEAR(audio.stepSnr2500_db[0][3], -20.0, 1e-9);
+    }
+}
+
+// The same in the stream, with fading and interference on: the most a
+// clock may be behind runs through a whole cycle, and the detector, given
+// the half second before the slot as the scanner captures it, finds the
+// keying that early.
+TEST(RigsimAudio, ClockFarBehindStreamsWholeSlots) {
+    AudioOptions options;
+    options.clockError_ms = -2000;
+    options.fading = true;
+    options.interference = true;
+    const Streamed run = stream(options, noon_s - 0.5, 180.5, {bandFrequency_hz(2), true});
+    EXPECT_NEAR(static_cast<double>(run.samples.size()), 180.5 * 8000, 1.0);
+    ASSERT_EQ(run.records.size(), 19u);
+    for (const AudioSlotRecord& r : run.records)
+        EXPECT_EQ(r.clockError_ms, -2000);
+    const std::string line = audioLogLine("12:00:00.000000", run.records[1]);
+    EXPECT_NE(line.find("\t-2000\t"), std::string::npos) << line;
+
+    AudioOptions plain;
+    plain.clockError_ms = -400;
+    const Streamed steady = stream(plain, noon_s - 0.5, 60.5, {bandFrequency_hz(1), true});
+    audio::Detector detector(network(), 8000);
+    int heard = 0;
+    for (const AudioSlotRecord& r : steady.records) {
+        if (r.from_s >= 0.001 || r.firstSample < 4000 || r.snr2500_db < -5.0)
+            continue;
+        const std::span<const std::int16_t> slot(steady.samples.data() + r.firstSample - 4000,
+                                                 static_cast<std::size_t>(10.5 * 8000));
+        const audio::SlotMeasurement m = detector.analyse(slot, -0.5, *r.beacon - 1);
+        if (!m.heard)
+            continue;
+        ++heard;
+        EXPECT_NEAR(m.offset_ms, -400.0, 20.0) << networkCallsigns[*r.beacon - 1];
+    }
+    EXPECT_GE(heard, 2);
+}
 
 TEST(RigsimAudio, OffOrUntunedIsNoiseOnly) {
     const AudioTuning cases[] = {{7030000, true}, {14100000, false}};

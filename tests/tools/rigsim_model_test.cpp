@@ -63,6 +63,43 @@ TEST(SMeterModel, BeaconsDifferAndTheDayChangesThem) {
     EXPECT_GT(widestSwing, 5.0);
 }
 
+// Clear paths: each beacon and band pair open all day, plainly over the
+// floor, or closed all day, plainly under it, where the meter reads the
+// floor; the audio's S/N follows the same strength.
+TEST(SMeterModel, ClearPathsArePlainlyOpenOrClosed) {
+    const PathModel clear{true};
+    int closed = 0;
+    for (int band = 1; band <= bandTotal; ++band) {
+        for (int beacon = 1; beacon <= beaconTotal; ++beacon) {
+            const bool isClosed = pathClosed(beacon, band, clear);
+            EXPECT_FALSE(pathClosed(beacon, band, {}));
+            closed += isClosed ? 1 : 0;
+            for (double t = 0; t < 86400; t += 3600) {
+                const double strength = beaconStrength(beacon, band, t, clear);
+                const double floor = noiseFloor(band);
+                if (isClosed) {
+                    EXPECT_DOUBLE_EQ(strength, floor - clearClosedDepth_steps);
+                    EXPECT_LE(beaconSnr2500_db(beacon, band, t, clear), -30.0);
+                } else {
+                    EXPECT_GE(strength, floor + clearOpenMargin_steps);
+                    EXPECT_GE(strength, beaconStrength(beacon, band, t));
+                    EXPECT_GE(beaconSnr2500_db(beacon, band, t, clear), 0.0);
+                }
+            }
+            // The meter: the floor on a closed path, the beacon on an open one.
+            const double onAir_s = 43200.0 + 10.0 * ((beacon - 1 + band - 1) % 18) + 3.0;
+            ASSERT_EQ(beaconOnAir(band, onAir_s), beacon);
+            const int reading = sMeterReading(bandFrequency_hz(band), onAir_s, 0.0, clear);
+            EXPECT_EQ(reading, isClosed ? std::lround(noiseFloor(band))
+                                        : std::lround(beaconStrength(beacon, band, onAir_s, clear)))
+                << beacon << " on band " << band;
+        }
+    }
+    // About a third of the 90 paths.
+    EXPECT_GE(closed, 20);
+    EXPECT_LE(closed, 40);
+}
+
 TEST(SMeterModel, OffScheduleOrOffBandReadsTheNoiseFloor) {
     for (double t = 0; t < 86400.0; t += 997.0) {
         const double inSlot = std::fmod(t, 10.0);

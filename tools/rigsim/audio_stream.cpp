@@ -138,7 +138,8 @@ void AudioStream::begin(long slot, std::uint64_t first, std::uint64_t end,
             return std::nullopt;
         AudioStation station;
         station.callsign = networkCallsigns[beacon - 1];
-        station.snr2500_db = beaconSnr2500_db(beacon, band, wrapDay(timeOfDay(first)));
+        station.snr2500_db =
+            beaconSnr2500_db(beacon, band, wrapDay(timeOfDay(first)), options_.paths);
         station.tone_hz = tone;
         station.driftPerSlot_hz = drift_hz(beacon, band);
         station.keyingOffset_ms = options_.clockError_ms;
@@ -151,7 +152,9 @@ void AudioStream::begin(long slot, std::uint64_t first, std::uint64_t end,
         const int beacon = beaconOnAir(band, wrapDay(slotStart_s)).value_or(1);
         if (auto station = stationOf(beacon)) {
             record.beacon = beacon;
-            record.strength_steps = beaconStrength(beacon, band, wrapDay(timeOfDay(first)));
+            record.strength_steps =
+                beaconStrength(beacon, band, wrapDay(timeOfDay(first)), options_.paths);
+            record.pathClosed = pathClosed(beacon, band, options_.paths);
             record.snr2500_db = station->snr2500_db;
             record.tone_hz = station->tone_hz;
             settings.stations.push_back(*station);
@@ -183,7 +186,8 @@ void AudioStream::begin(long slot, std::uint64_t first, std::uint64_t end,
     if (current_.band) {
         for (int k = 1; k <= beaconTotal; ++k)
             loudest_db =
-                std::max(loudest_db, beaconSnr2500_db(k, *current_.band, wrapDay(slotStart_s)));
+                std::max(loudest_db,
+                         beaconSnr2500_db(k, *current_.band, wrapDay(slotStart_s), options_.paths));
         if (options_.interference)
             loudest_db = std::max(loudest_db, 3.0);
     }
@@ -236,6 +240,8 @@ std::string audioLogLine(std::string_view stamp, const AudioSlotRecord& r) {
         notes.emplace_back("UNTUNED");
     else if (!r.beacon)
         notes.emplace_back("OUTSIDE PASSBAND");
+    if (r.pathClosed)
+        notes.emplace_back("CLOSED");
     if (r.fading)
         notes.emplace_back("FADING");
     if (r.interferer)

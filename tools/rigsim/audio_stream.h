@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/rigsim/propagation.h"
+
 namespace beacons::rigsim {
 
 // The network's callsigns as they are keyed, beacon 1 first.
@@ -25,6 +27,7 @@ struct AudioOptions {
     // station clock's error, ahead by this much, would look like.
     int clockError_ms = 0;
     bool interference = false;
+    PathModel paths;
     unsigned long seed = 1;
 };
 
@@ -51,6 +54,7 @@ struct AudioSlotRecord {
     int clockError_ms = 0;
     bool fading = false;
     bool poweredOff = false;
+    bool pathClosed = false;
     std::optional<int> interferer;  // a wrong callsign heard in the slot
     double interfererSnr2500_db = 0.0;
 };

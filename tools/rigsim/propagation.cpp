@@ -45,13 +45,21 @@ std::optional<int> beaconOnAir(int band, double timeOfDay_s) {
     return ((slot - (band - 1)) % beaconTotal + beaconTotal) % beaconTotal + 1;
 }
 
-double beaconStrength(int beacon, int band, double timeOfDay_s) {
+bool pathClosed(int beacon, int band, PathModel paths) {
+    return paths.clear && (pathHash(beacon, band) >> 24) % 3 == 0;
+}
+
+double beaconStrength(int beacon, int band, double timeOfDay_s, PathModel paths) {
+    if (pathClosed(beacon, band, paths))
+        return noiseFloor(band) - clearClosedDepth_steps;
     const std::uint32_t h = pathHash(beacon, band);
     const double base = 6.0 + static_cast<double>(h % 16);               // 6 .. 21
     const double swing = 4.0 + static_cast<double>((h >> 8) % 7);        // 4 .. 10
     const double peak_s = static_cast<double>((h >> 16) % 24) * 3600.0;  // hour of best opening
     const double phase = 2.0 * pi * (timeOfDay_s - peak_s) / secondsPerDay;
-    return std::clamp(base + swing * std::cos(phase), 0.0, static_cast<double>(sMeterMax));
+    const double strength =
+        std::clamp(base + swing * std::cos(phase), 0.0, static_cast<double>(sMeterMax));
+    return paths.clear ? std::max(strength, noiseFloor(band) + clearOpenMargin_steps) : strength;
 }
 
 double noiseFloor(std::optional<int> band) {
@@ -63,17 +71,18 @@ long bandFrequency_hz(int band) {
     return beaconBandFrequencies_hz[static_cast<std::size_t>(std::clamp(band, 1, bandTotal) - 1)];
 }
 
-double beaconSnr2500_db(int beacon, int band, double timeOfDay_s) {
-    const double aboveFloor_steps = beaconStrength(beacon, band, timeOfDay_s) - noiseFloor(band);
+double beaconSnr2500_db(int beacon, int band, double timeOfDay_s, PathModel paths) {
+    const double aboveFloor_steps =
+        beaconStrength(beacon, band, timeOfDay_s, paths) - noiseFloor(band);
     return aboveFloor_steps * sMeterStep_db - 10.0 * std::log10(2500.0 / sMeterBandwidth_hz);
 }
 
-int sMeterReading(long frequency_hz, double timeOfDay_s, double noise_steps) {
+int sMeterReading(long frequency_hz, double timeOfDay_s, double noise_steps, PathModel paths) {
     const auto band = bandOf(frequency_hz);
     double level = noiseFloor(band);
     if (band) {
         if (const auto beacon = beaconOnAir(*band, timeOfDay_s))
-            level = std::max(level, beaconStrength(*beacon, *band, timeOfDay_s));
+            level = std::max(level, beaconStrength(*beacon, *band, timeOfDay_s, paths));
     }
     const long reading = std::lround(level + noise_steps);
     return static_cast<int>(std::clamp(reading, 0L, static_cast<long>(sMeterMax)));

@@ -23,8 +23,24 @@ std::optional<int> bandOf(long frequency_hz);
 // The beacon (1 to 18) heard on band b at this time of day, if any.
 std::optional<int> beaconOnAir(int band, double timeOfDay_s);
 
-// The beacon's strength in S-meter steps, 0 to 30, without noise.
-double beaconStrength(int beacon, int band, double timeOfDay_s);
+// How the paths behave. With clear paths every beacon and band pair is either
+// open all day, at least clearOpenMargin_steps over the band's noise floor,
+// or closed all day, clearClosedDepth_steps under it (about a third of the
+// pairs): each slot is plainly heard or plainly not, for tests that compare
+// what a listener heard with what was sent.
+struct PathModel {
+    bool clear = false;
+};
+inline constexpr double clearOpenMargin_steps = 4.0;
+inline constexpr double clearClosedDepth_steps = 15.0;
+
+// Whether the path of beacon k on band b is closed (clear paths only).
+bool pathClosed(int beacon, int band, PathModel paths);
+
+// The beacon's strength in S-meter steps, 0 to 30, without noise; a closed
+// path's is under the floor, below 0 on the lower bands (off the meter's
+// scale, which shows the floor).
+double beaconStrength(int beacon, int band, double timeOfDay_s, PathModel paths = {});
 
 // The receiver's noise floor on the band (or off the beacon bands).
 double noiseFloor(std::optional<int> band);
@@ -41,9 +57,9 @@ inline constexpr double sMeterBandwidth_hz = 500.0;
 
 // The S/N in 2.5 kHz, of the 100 W part, that the beacon reaches on band b:
 // the strength the S-meter answers come from, against the band's noise floor.
-double beaconSnr2500_db(int beacon, int band, double timeOfDay_s);
+double beaconSnr2500_db(int beacon, int band, double timeOfDay_s, PathModel paths = {});
 
 // The S-meter reading, 0 to 30, with noise_steps added (the caller's dice).
-int sMeterReading(long frequency_hz, double timeOfDay_s, double noise_steps);
+int sMeterReading(long frequency_hz, double timeOfDay_s, double noise_steps, PathModel paths = {});
 
 }  // namespace beacons::rigsim

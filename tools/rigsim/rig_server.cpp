@@ -42,6 +42,7 @@ void RigServer::streamAudio(AudioOutput& out, std::FILE* audioLog) {
     audio.fading = options_.audioFading;
     audio.clockError_ms = options_.audioClockError_ms;
     audio.interference = options_.audioInterference;
+    audio.paths.clear = options_.clearPaths;
     audio.seed = options_.seed;
     audio_.emplace(audio, now.timeOfDay_s);
     audioOut_ = &out;
@@ -130,7 +131,7 @@ bool RigServer::handle(const CatLine& line) {
     std::vector<std::string> notes = lineNotes(line);
     const SMeterSource sMeter = [&](long frequency_hz) {
         std::uniform_real_distribution<double> noise(-1.0, 1.0);
-        return sMeterReading(frequency_hz, now.timeOfDay_s, noise(dice_));
+        return sMeterReading(frequency_hz, now.timeOfDay_s, noise(dice_), {options_.clearPaths});
     };
     CatAnswer answer = line.end == LineEnd::None
                            ? CatAnswer{CommandKind::Unknown, std::string("?;")}

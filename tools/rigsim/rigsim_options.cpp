@@ -37,6 +37,10 @@ options:
   --garbage           mix random bytes into the answers
   --silent-after N    answer the first N commands only
   --exit-after N      exit after the Nth command (the device vanishes)
+  --clear-paths       every beacon and band path open all day (4 S-meter steps
+                      or more over the noise floor) or closed all day (15
+                      under it; about a third of them), so that each slot is
+                      plainly heard or plainly not
   --seed N            seed of the noise, garbage and audio dice (default 1)
   --audio PATH        write the receiver audio to PATH (a FIFO or a file; "-"
                       for standard output, the device path then goes to
@@ -111,6 +115,7 @@ std::variant<RigsimOptions, HelpWanted, VersionWanted, std::string> parseOptions
         OptionAudioFading,
         OptionAudioClockError,
         OptionAudioInterference,
+        OptionClearPaths,
     };
     static const option longOptions[] = {
         {"device", required_argument, nullptr, OptionDevice},
@@ -130,6 +135,7 @@ std::variant<RigsimOptions, HelpWanted, VersionWanted, std::string> parseOptions
         {"audio-fading", no_argument, nullptr, OptionAudioFading},
         {"audio-clock-error-ms", required_argument, nullptr, OptionAudioClockError},
         {"audio-interference", no_argument, nullptr, OptionAudioInterference},
+        {"clear-paths", no_argument, nullptr, OptionClearPaths},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, OptionVersion},
         {nullptr, 0, nullptr, 0},
@@ -220,6 +226,9 @@ std::variant<RigsimOptions, HelpWanted, VersionWanted, std::string> parseOptions
             }
             case OptionAudioInterference:
                 options.audioInterference = true;
+                break;
+            case OptionClearPaths:
+                options.clearPaths = true;
                 break;
             default:  // an unknown option, or one without its value
                 return badOption(argv[at]);

@@ -26,6 +26,8 @@ struct RigsimOptions {
     bool audioFading = false;
     int audioClockError_ms = 0;
     bool audioInterference = false;
+    // Every path plainly open or plainly closed, on the S-meter and in the audio.
+    bool clearPaths = false;
 };
 
 struct HelpWanted {};
