@@ -1,8 +1,11 @@
 #include "scanner/scan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,10 +47,15 @@ constexpr double audioPollStep_s = 0.02;
 constexpr const char* audioGoesOff = " (the scan goes on without audio)";
 
 // A slot whose line waits for its audio text, and whose history row waits
-// for its audio.
+// for its audio. Its samples are cut as soon as they are all in, in the next
+// slot's waits, and the detector works on them beside the scan, so its time
+// never delays a command to the transceiver.
 struct PendingSlot {
     SlotReading reading;
     double idealStartTimeOfDay_s = 0.0;
+    bool cut = false;  // the samples were taken (or found missing)
+    std::future<std::optional<audio::SlotMeasurement>> analysis;
+    std::shared_ptr<std::atomic<bool>> analysed = std::make_shared<std::atomic<bool>>(false);
 };
 
 struct Scan {
@@ -231,27 +239,68 @@ history::SlotAudio historyAudio(const audio::SlotMeasurement& m) {
     return a;
 }
 
+// Once the pending slot's samples are all in, cuts them and starts the
+// detector on them beside the scan.
+void startAnalysisWhenReady(Scan& scan) {
+    if (!scan.pending || scan.pending->cut ||
+        !scan.audio->ready(scan.pending->idealStartTimeOfDay_s))
+        return;
+    PendingSlot& pending = *scan.pending;
+    pending.cut = true;
+    std::optional<audio::SlotSamples> samples = scan.audio->cutSlot(pending.idealStartTimeOfDay_s);
+    if (!samples) {
+        std::promise<std::optional<audio::SlotMeasurement>> nothing;
+        nothing.set_value(std::nullopt);
+        pending.analysis = nothing.get_future();
+        pending.analysed->store(true);
+        return;
+    }
+    pending.analysis =
+        std::async(std::launch::async, [capture = scan.audio, slot = std::move(*samples),
+                                        beacon = static_cast<int>(pending.reading.beacon),
+                                        done = pending.analysed]() {
+            std::optional<audio::SlotMeasurement> measured = capture->analyse(slot, beacon);
+            done->store(true);
+            return measured;
+        });
+}
+
+// Sleeps until target_s, starting the pending slot's analysis on the way as
+// soon as its samples are in; the moment the sleep ends is the same.
+void sleepStartingAnalysis(Scan& scan, double target_s) {
+    while (scan.pending && !scan.pending->cut) {
+        startAnalysisWhenReady(scan);
+        const double now_s = scan.clock.monotonic_s();
+        if (scan.pending->cut || now_s >= target_s)
+            break;
+        scan.clock.sleepUntilMonotonic(std::min(now_s + audioPollStep_s, target_s));
+    }
+    scan.clock.sleepUntilMonotonic(target_s);
+}
+
 // Measures the pending slot's audio, waiting for it until giveUp_s at most,
 // ends its screen line with the audio's text and hands the reading on. A
 // source that ended says so once, on its own line.
 void finishPendingSlot(Scan& scan, double giveUp_s) {
     if (!scan.pending)
         return;
-    PendingSlot pending = std::move(*scan.pending);
-    scan.pending.reset();
     audio::SlotCapture& capture = *scan.audio;
     for (;;) {
-        if (capture.ready(pending.idealStartTimeOfDay_s) || !stopReason(scan).empty())
+        startAnalysisWhenReady(scan);
+        if (scan.pending->analysed->load() || !stopReason(scan).empty())
             break;
         const double now_s = scan.clock.monotonic_s();
         if (now_s >= giveUp_s)
             break;
         scan.clock.sleepUntilMonotonic(std::min(now_s + audioPollStep_s, giveUp_s));
     }
+    PendingSlot pending = std::move(*scan.pending);
+    scan.pending.reset();
+    // An analysis that has begun is waited for: what the detector found is
+    // kept, however late.
     std::optional<audio::SlotMeasurement> measured;
-    if (capture.ready(pending.idealStartTimeOfDay_s))
-        measured = capture.measure(pending.idealStartTimeOfDay_s,
-                                   static_cast<int>(pending.reading.beacon));
+    if (pending.analysis.valid())
+        measured = pending.analysis.get();
     scan.screen.write(audio::slotAudioText(measured, scan.params.callsign));
     scan.screen.endLine();
     scan.screen.flush();
@@ -281,7 +330,8 @@ Status runSlot(Scan& scan, std::size_t band, std::size_t beacon, std::string& ta
     scan.screen.setTitle(scanProgressTitle(band, beacon, scan.params.callsign[beacon]));
     if (beacon == 0) {
         if (band > 0)
-            waitFromWholeSecondMark(scan.clock, bandPause_s, Elapsed::AtLeast);
+            sleepStartingAnalysis(scan,
+                                  wholeSecondMarkTarget(scan.clock, bandPause_s, Elapsed::AtLeast));
     }
     const std::int64_t slotStartUtc_ms =
         scan.observer != nullptr ? lastBoundaryUtc_ms(scan.clock, slot_s) : 0;
@@ -292,7 +342,7 @@ Status runSlot(Scan& scan, std::size_t band, std::size_t beacon, std::string& ta
                 return s;
         }
     }
-    waitFromWholeSecondMark(scan.clock, settle_s, Elapsed::MoreThan);
+    sleepStartingAnalysis(scan, wholeSecondMarkTarget(scan.clock, settle_s, Elapsed::MoreThan));
     Result<std::string> signalReply = readSignal(scan);
     if (!signalReply)
         return signalReply.status();
@@ -328,7 +378,9 @@ Status runSlot(Scan& scan, std::size_t band, std::size_t beacon, std::string& ta
         // The line and the reading wait for the audio, which is complete
         // only at the next boundary.
         scan.screen.flush();
-        scan.pending = PendingSlot{std::move(reading), slotStart_tod};
+        scan.pending.emplace();
+        scan.pending->reading = std::move(reading);
+        scan.pending->idealStartTimeOfDay_s = slotStart_tod;
     } else {
         scan.screen.endLine();
         scan.screen.flush();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The system's job in about a minute: a whole scan (5 bands x 18 beacons)
 # of the real scanner against rigsim, both at twenty times the speed under
-# libfaketime, then beaconview's grid of the result file.
+# libfaketime, rigsim's receiver audio heard through a FIFO, then
+# beaconview's grid of the result file with what the audio heard.
 #
 #   bash scripts/demo.sh              builds build/run-tree first
 #   bash scripts/demo.sh --bin DIR    uses the programs already built in DIR
@@ -9,6 +10,8 @@
 # BEACONS_BUILD_DIR: build this existing tree instead of build/run-tree.
 # BEACONS_DEMO_DIR: the demo's drives and logs, instead of build/demo
 #                   (emptied first).
+# BEACONS_DEMO_AUDIO=0: the S-meter alone, no audio (a sanitizer build's
+#                   detector is too slow for twenty times real time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -46,12 +49,22 @@ start="$(date -u +%F) 11:59:57"
 speed=20
 # The scan's history beside its drives, not in the user's own.
 export BEACONS_HISTORY=$work/history.sqlite
+# rigsim's receiver audio, read by the scanner from a FIFO: every path open
+# or closed, so the grid's heard and not-heard marks are plain to see.
+rigsim_options=()
+if [ "${BEACONS_DEMO_AUDIO:-1}" != 0 ]; then
+    mkfifo "$work/audio.fifo"
+    export BEACONS_AUDIO="|cat $work/audio.fifo"
+    rigsim_options=(--clear-paths --audio "$work/audio.fifo" --audio-log "$work/audio.log")
+fi
 echo "== a whole scan against rigsim, $speed times faster than real time"
 if [ -t 1 ]; then
     status=0
-    bash tests/support/run_faked_scan.sh --on-terminal "$bin" "$work" "$start" "$speed" || status=$?
+    bash tests/support/run_faked_scan.sh --on-terminal "$bin" "$work" "$start" "$speed" \
+        "${rigsim_options[@]}" || status=$?
 else
-    bash tests/support/run_faked_scan.sh --to-files "$bin" "$work" "$start" "$speed"
+    bash tests/support/run_faked_scan.sh --to-files "$bin" "$work" "$start" "$speed" \
+        "${rigsim_options[@]}"
     cat "$work/screen.txt"
     cat "$work/err.txt" >&2
     status=$(cat "$work/status")

@@ -103,22 +103,21 @@ bool SlotCapture::ready(double idealStartTimeOfDay_s) {
     return ended_ || reached_s_ >= to_s;
 }
 
-std::optional<SlotMeasurement> SlotCapture::measure(double idealStartTimeOfDay_s,
-                                                    int scheduledBeacon) {
+std::optional<SlotSamples> SlotCapture::cutSlot(double idealStartTimeOfDay_s) {
     const auto window = windowOf(idealStartTimeOfDay_s);
     // Plain names, not a structured binding: the lambda below captures one.
     const double from_s = window.first;
     const double to_s = window.second;
     const auto count = static_cast<std::size_t>(std::llround((to_s - from_s) * rate_hz_));
 
-    std::vector<std::int16_t> samples;
+    SlotSamples slot;
     std::size_t covered = 0;
     {
         std::unique_lock lock(mutex_);
         // Untimed: the source itself ends after a silence it will not
         // outwait, and a timed wait would hang under a faked clock.
         arrived_.wait(lock, [&] { return ended_ || reached_s_ >= to_s; });
-        samples = cut(from_s, count, covered);
+        slot.samples = cut(from_s, count, covered);
         // What comes before the next slot's window is no longer needed.
         while (!blocks_.empty() &&
                blocks_.front().firstSample_s +
@@ -129,8 +128,20 @@ std::optional<SlotMeasurement> SlotCapture::measure(double idealStartTimeOfDay_s
     if (count == 0 ||
         static_cast<double>(covered) < window_.minCoverage * static_cast<double>(count))
         return std::nullopt;
-    return detector_.analyse(std::span<const std::int16_t>(samples), -window_.before_s,
+    return slot;
+}
+
+SlotMeasurement SlotCapture::analyse(const SlotSamples& slot, int scheduledBeacon) {
+    return detector_.analyse(std::span<const std::int16_t>(slot.samples), -window_.before_s,
                              scheduledBeacon);
+}
+
+std::optional<SlotMeasurement> SlotCapture::measure(double idealStartTimeOfDay_s,
+                                                    int scheduledBeacon) {
+    std::optional<SlotSamples> slot = cutSlot(idealStartTimeOfDay_s);
+    if (!slot)
+        return std::nullopt;
+    return analyse(*slot, scheduledBeacon);
 }
 
 std::string SlotCapture::takeProblem() {

@@ -29,6 +29,11 @@ struct CaptureWindow {
     double keep_s = 60.0;
 };
 
+// A slot's window of samples, cut out of the stream, ready for the detector.
+struct SlotSamples {
+    std::vector<std::int16_t> samples;
+};
+
 class SlotCapture {
   public:
     // callsigns: the network in schedule order, as for the Detector.
@@ -45,6 +50,13 @@ class SlotCapture {
     // when the source no longer covers the slot (it ended, or the slot is
     // older than keep_s).
     std::optional<SlotMeasurement> measure(double idealStartTimeOfDay_s, int scheduledBeacon);
+
+    // measure() in its two steps, for a caller that lets the detector work
+    // beside it: the cut reads the clock and waits like measure(), and
+    // belongs on the caller's thread; the analysis is the detector's work
+    // alone and may run on another thread, one slot at a time.
+    std::optional<SlotSamples> cutSlot(double idealStartTimeOfDay_s);
+    SlotMeasurement analyse(const SlotSamples& slot, int scheduledBeacon);
 
     // Whether measure() for this slot would return without waiting for
     // samples: they reach the end of its window, or the source has ended.

@@ -29,4 +29,13 @@ distinct=$(grep -o 'S/N: [0-9-]*/[0-9-]*' "$result" | sort -u | wc -l)
 [ "$distinct" -gt 10 ] || fail "only $distinct different readings: not rigsim's"
 grep -q '90 of 90 entries read' "$work/out.txt" || fail "beaconview did not show the whole grid"
 grep -q '^ YV5B ' "$work/out.txt" || fail "the grid lacks the last beacon"
-echo "demo: 90 slots against rigsim, $distinct different readings, grid shown"
+if [ "${BEACONS_DEMO_AUDIO:-1}" != 0 ]; then
+    # rigsim's audio was heard: the grid marks the cells, a third of the
+    # paths closed and the rest open.
+    grep -q '^ Audio: 0-4 heard' "$work/out.txt" || fail "the grid shows no audio marks"
+    heard=$(grep -oE '[0-9-]{2}/[0-9-]{2} [0-4]' "$work/out.txt" | wc -l)
+    absent=$(grep -oE '[0-9-]{2}/[0-9-]{2} x' "$work/out.txt" | wc -l)
+    [ "$heard" -ge 30 ] && [ "$absent" -ge 10 ] ||
+        fail "$heard cells heard and $absent not heard: the audio was not followed"
+fi
+echo "demo: 90 slots against rigsim, $distinct different readings, grid shown${heard:+, $heard cells heard}"
