@@ -153,30 +153,37 @@ int countStepsAbove(std::span<const double> readings, double edgeEnergy, double 
             level = den > 0.0 ? num / den : 0.0;
         }
         // Fading: the relative scatter of the dashes after the first about
-        // their predicted level, less what their noise alone explains.
-        double fading = 0.0;
-        int spread = 0;
+        // their predicted level, less what their noise alone explains. Each
+        // dash is judged on the others' scatter, so a dash that is missing
+        // does not excuse itself as a fade.
+        std::array<double, stepTotal> scatter{};
+        std::array<bool, stepTotal> counted{};
         for (std::size_t k = 1; k < read; ++k) {
             const double predicted = level * ratio[k];
             if (!onAir[k] || predicted < edgeEnergy)
                 continue;
             const double departure = (own[k] - predicted) / predicted;
-            fading += departure * departure - (1.0 + 2.0 * predicted) / (predicted * predicted);
-            ++spread;
+            scatter[k] = departure * departure - (1.0 + 2.0 * predicted) / (predicted * predicted);
+            counted[k] = true;
         }
-        fading = spread > 0 ? std::max(fading / spread, 0.0) : 0.0;
-
         bool changed = false;
         for (std::size_t k = 0; k < read; ++k) {
+            double fading = 0.0;
+            int others = 0;
+            for (std::size_t j = 1; j < read; ++j) {
+                if (j != k && counted[j]) {
+                    fading += scatter[j];
+                    ++others;
+                }
+            }
+            fading = others > 0 ? std::max(fading / others, 0.0) : 0.0;
             const double predicted = level * ratio[k];
             const double ownVariance = 1.0 + 2.0 * predicted;
             const double predictionVariance = fading * predicted * predicted;
             estimate[k] = (predicted * ownVariance + own[k] * predictionVariance) /
                           (ownVariance + predictionVariance);
-            // Judged against the level the dashes predict, not the estimate
-            // that this very reading has drawn down.
             const bool present =
-                onAir[k] && logPresenceOdds(readings[k], predicted) >= -std::log(absentOdds);
+                onAir[k] && logPresenceOdds(readings[k], estimate[k]) >= -std::log(absentOdds);
             changed = changed || present != onAir[k];
             onAir[k] = present;
         }
