@@ -1,6 +1,7 @@
 #include "audio/detector/detector.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -98,6 +99,102 @@ double peakIn(std::span<const float> power, double spacing_hz, double around_hz,
     const double shift =
         curve < 0.0 ? std::clamp(0.5 * (at(peak - 1) - at(peak + 1)) / curve, -0.5, 0.5) : 0.0;
     return (static_cast<double>(peak) + shift) * spacing_hz;
+}
+
+// log I0(z), the modified Bessel function, without overflow for large z.
+double logBesselI0(double z) {
+    if (z < 50.0)
+        return std::log(std::cyl_bessel_i(0.0, z));
+    return z - 0.5 * std::log(2.0 * std::numbers::pi * z) + std::log1p(1.0 / (8.0 * z));
+}
+
+// How much likelier a bin reading (power over the noise per bin) is with a
+// tone of this energy in it than with noise alone, as a log: the reading of
+// a tone in complex Gaussian noise is a non-central chi-square of 2 degrees.
+double logPresenceOdds(double reading, double energy) {
+    return -energy + logBesselI0(2.0 * std::sqrt(std::max(reading, 0.0) * energy));
+}
+
+// The steps standing above the noise, from each dash's reading (power in its
+// bin over the noise per bin; the dashes read so far, in order). A dash by
+// itself scatters by about 2 dB near the edge, but the dashes are sent
+// 10 dB apart, so the strong ones fix the level of the weak ones: one level
+// is fitted to all of them, each weighted by its variance, and a dash's
+// estimate is that level's prediction, drawn toward its own reading as far
+// as the stronger dashes depart from their 10 dB ratios (fading). A dash
+// whose reading is far likelier from noise alone than from the predicted
+// tone was not on the air, and the count stops before it.
+int countStepsAbove(std::span<const double> readings, double edgeEnergy, double absentOdds) {
+    const std::size_t read = std::min<std::size_t>(readings.size(), stepTotal);
+    std::array<double, stepTotal> ratio{};  // power against the 100 W dash
+    std::array<double, stepTotal> own{};    // energy over the noise, by itself
+    std::array<bool, stepTotal> onAir{};
+    for (std::size_t k = 0; k < read; ++k) {
+        ratio[k] = stepPowers_w[k] / stepPowers_w[0];
+        own[k] = std::max(readings[k] - 1.0, 0.0);
+        onAir[k] = true;
+    }
+    std::array<double, stepTotal> estimate{};
+    for (int pass = 0; pass < 3; ++pass) {
+        // The 100 W dash's energy that explains the dashes on the air best;
+        // a reading's variance is 1 + 2 times the energy in it.
+        double level = 0.0;
+        for (std::size_t k = 0; k < read && level <= 0.0; ++k)
+            level = onAir[k] ? own[k] / ratio[k] : 0.0;
+        for (int iteration = 0; iteration < 3 && level > 0.0; ++iteration) {
+            double num = 0.0, den = 0.0;
+            for (std::size_t k = 0; k < read; ++k) {
+                if (!onAir[k])
+                    continue;
+                const double variance = 1.0 + 2.0 * level * ratio[k];
+                num += ratio[k] * own[k] / variance;
+                den += ratio[k] * ratio[k] / variance;
+            }
+            level = den > 0.0 ? num / den : 0.0;
+        }
+        // Fading: the relative scatter of the dashes after the first about
+        // their predicted level, less what their noise alone explains. Each
+        // dash is judged on the others' scatter, so a dash that is missing
+        // does not excuse itself as a fade.
+        std::array<double, stepTotal> scatter{};
+        std::array<bool, stepTotal> counted{};
+        for (std::size_t k = 1; k < read; ++k) {
+            const double predicted = level * ratio[k];
+            if (!onAir[k] || predicted < edgeEnergy)
+                continue;
+            const double departure = (own[k] - predicted) / predicted;
+            scatter[k] = departure * departure - (1.0 + 2.0 * predicted) / (predicted * predicted);
+            counted[k] = true;
+        }
+        bool changed = false;
+        for (std::size_t k = 0; k < read; ++k) {
+            double fading = 0.0;
+            int others = 0;
+            for (std::size_t j = 1; j < read; ++j) {
+                if (j != k && counted[j]) {
+                    fading += scatter[j];
+                    ++others;
+                }
+            }
+            fading = others > 0 ? std::max(fading / others, 0.0) : 0.0;
+            const double predicted = level * ratio[k];
+            const double ownVariance = 1.0 + 2.0 * predicted;
+            const double predictionVariance = fading * predicted * predicted;
+            estimate[k] = (predicted * ownVariance + own[k] * predictionVariance) /
+                          (ownVariance + predictionVariance);
+            const bool present =
+                onAir[k] && logPresenceOdds(readings[k], estimate[k]) >= -std::log(absentOdds);
+            changed = changed || present != onAir[k];
+            onAir[k] = present;
+        }
+        if (!changed)
+            break;
+    }
+    int count = 0;
+    while (static_cast<std::size_t>(count) < read && onAir[static_cast<std::size_t>(count)] &&
+           estimate[static_cast<std::size_t>(count)] >= edgeEnergy)
+        ++count;
+    return count;
 }
 
 struct TonePath {
@@ -307,7 +404,7 @@ int Detector::Impl::countSteps(std::span<const float> samples, double firstSampl
 
     std::optional<double> firstTone_hz;
     double firstTime_s = 0.0;
-    int count = 0;
+    std::vector<double> readings;
     for (const KeyDown& key : keyings[beacon]) {
         if (key.step == 0)
             continue;
@@ -368,17 +465,20 @@ int Detector::Impl::countSteps(std::span<const float> samples, double firstSampl
         if (noise.empty() || noiseBin <= 0.0)
             break;
         const double ratio = band / noiseBin;
-        if (ratio < settings.stepThreshold)
-            break;
-        ++count;
-        if (count > 1 && ratio >= stepRefineRatio) {
+        readings.push_back(ratio);
+        if (readings.size() > 1 && ratio >= stepRefineRatio) {
             // The residual drift moved the tone between the first dash and
             // this one; the transforms after it undo the corrected drift.
             const double peak_hz = peakNear(tone_hz, 2.0 * spacing_hz);
             drift_hz_per_s += (peak_hz - tone_hz) / (centre_s - firstTime_s);
         }
     }
-    return count;
+    // A tone at the edge brings this much energy into its bin over the noise
+    // per bin: its power times the stretch, over the noise in a bin's bandwidth.
+    const double edgeEnergy = std::pow(10.0, settings.stepEdge2500_db / 10.0) * reference2500_hz *
+                              static_cast<double>(length) / sampleRate_hz /
+                              stepSpectrum.noiseBins();
+    return countStepsAbove(readings, edgeEnergy, settings.stepAbsentOdds);
 }
 
 SlotMeasurement Detector::Impl::analyse(std::span<const float> samples, double firstSample_s,

@@ -34,10 +34,12 @@ struct DetectorSettings {
     double minEvidence = 0.025;
     // Naming a different beacon takes a clearly keyed tone.
     double minIdentifyCorrelation = 0.5;
-    // A power step stands above the noise when the power in its bin (the
-    // largest of the three nearest its frequency) reaches this many times
-    // the mean noise per bin: noise alone gets there in 0.5 % of the dashes.
-    double stepThreshold = 6.4;
+    // A power step stands above the noise when its S/N in 2.5 kHz, as
+    // estimated from all the dashes and their known ratios, reaches this.
+    double stepEdge2500_db = -26.25;
+    // A dash is taken as not sent when its reading is this many times
+    // likelier from noise alone than from the tone the other dashes predict.
+    double stepAbsentOdds = 10.0;
 };
 
 struct SlotMeasurement {

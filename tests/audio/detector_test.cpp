@@ -34,6 +34,11 @@ rigsim::AudioStation station(int beacon, double snr_db, double tone_hz, double o
         network[static_cast<std::size_t>(beacon)], snr_db, tone_hz, drift_hz, offset_ms, fading};
 }
 
+rigsim::AudioStation sending(rigsim::AudioStation s, std::array<bool, 4> dashes) {
+    s.dashesSent = dashes;
+    return s;
+}
+
 class DetectorSlotTest : public ::testing::TestWithParam<SlotCase> {};
 
 TEST_P(DetectorSlotTest, Slot) {
@@ -118,6 +123,23 @@ INSTANTIATE_TEST_SUITE_P(
                  1.0,
                  0.0,
                  48000},
+        // A dash not on the air is not counted, however well the dashes
+        // before it predict it, and the count stops there.
+        SlotCase{"LastTwoDashesMissing",
+                 13,
+                 {sending(station(13, 12.0, 700.0), {true, true, false, false})},
+                 Expect::Heard,
+                 2},
+        SlotCase{"WeakestDashMissing",
+                 3,
+                 {sending(station(3, 12.0, 1900.0, -80.0), {true, true, true, false})},
+                 Expect::Heard,
+                 3},
+        SlotCase{"SecondDashMissing",
+                 5,
+                 {sending(station(5, -1.0, 1500.0, 120.0), {true, false, true, true})},
+                 Expect::Heard,
+                 1},
         SlotCase{"Silence", 3, {}, Expect::NotHeard},
         // The beacon of another slot on the frequency: recognised, not taken.
         SlotCase{"WrongCallsign", 13, {station(4, 5.0, 800.0)}, Expect::WrongStation, -1, 4},
@@ -184,6 +206,46 @@ INSTANTIATE_TEST_SUITE_P(Steps, DetectorStepTest,
                                            StepCase{-1.0, 50.0, 3}, StepCase{-1.0, -50.0, 3},
                                            StepCase{-11.0, 0.0, 2}, StepCase{-11.0, 50.0, 2},
                                            StepCase{-11.0, -50.0, 2}));
+
+// Steps only 1.25 dB from the edge, either side: a dash read by itself is
+// judged right there only two times in three, but the dashes before it fix
+// its level, so every slot gets the count right.
+TEST(Detector, CountsStepsCloseToTheEdge) {
+    Detector detector(network, 8000);
+    const StepCase cases[] = {{5.0, 30.0, 4}, {2.5, -30.0, 3}, {-5.0, 20.0, 3}, {-7.5, 0.0, 2}};
+    for (const StepCase& c : cases) {
+        for (int seed = 1; seed <= 6; ++seed) {
+            rigsim::SlotAudioSettings settings;
+            settings.seed = static_cast<std::uint64_t>(100 + seed);
+            settings.stations = {
+                station(seed, c.snr_db, 600.0 + 200.0 * seed, 40.0 * seed - 150.0, c.drift_hz)};
+            const auto audio = rigsim::makeSlotAudio(settings);
+            const SlotMeasurement m = detector.analyse(audio.samples, 0.0, seed);
+            ASSERT_TRUE(m.heard) << c.snr_db << " dB, seed " << seed;
+            EXPECT_EQ(m.stepsAboveNoise, c.steps) << c.snr_db << " dB, seed " << seed;
+        }
+    }
+}
+
+// In fading, the dashes' levels say less about each other; a dash that is
+// not sent is still never counted.
+TEST(Detector, FadingNeverClaimsADashNotSent) {
+    Detector detector(network, 8000);
+    int heard = 0;
+    for (int seed = 1; seed <= 8; ++seed) {
+        rigsim::SlotAudioSettings settings;
+        settings.seed = static_cast<std::uint64_t>(200 + seed);
+        settings.stations = {
+            sending(station(seed, 12.0, 900.0, 0.0, 0.0, true), {true, true, false, true})};
+        const auto audio = rigsim::makeSlotAudio(settings);
+        const SlotMeasurement m = detector.analyse(audio.samples, 0.0, seed);
+        if (!m.heard)
+            continue;
+        ++heard;
+        EXPECT_LE(m.stepsAboveNoise, 2) << "seed " << seed;
+    }
+    EXPECT_GE(heard, 4);
+}
 
 // A beacon of another slot on the frequency, faint or strong, is never taken
 // for the scheduled one: every pair of callsigns comes up in turn.

@@ -44,6 +44,24 @@ TEST(SlotAudio, KeyingOffsetMovesTheTransmission) {
     EXPECT_GT(meanPower(audio.samples, 2040, 2400), 0.0);
 }
 
+TEST(SlotAudio, DashNotSentIsSilent) {
+    SlotAudioSettings s;
+    s.addNoise = false;
+    AudioStation beacon{"OH2B", 0.0, 1000.0, 0.0, 0.0, false};
+    beacon.dashesSent = {true, false, true, false};
+    s.stations.push_back(beacon);
+    const auto audio = makeSlotAudio(s);
+    const auto keying = beaconTransmission("OH2B");
+    for (std::size_t d = 0; d < 4; ++d) {
+        const KeyedStretch& dash = keying[keying.size() - 4 + d];
+        const double power = meanPower(audio.samples, static_cast<std::size_t>(dash.from_s * 8000),
+                                       static_cast<std::size_t>(dash.to_s * 8000));
+        EXPECT_EQ(power > 0.0, beacon.dashesSent[d]) << "dash " << d;
+    }
+    EXPECT_DOUBLE_EQ(audio.stepSnr2500_db[0][2], -20.0);
+    EXPECT_TRUE(std::isinf(audio.stepSnr2500_db[0][1]) && audio.stepSnr2500_db[0][1] < 0.0);
+}
+
 TEST(SlotAudio, Pcm16ClipsAtFullScale) {
     const std::vector<float> samples = {0.0f, 0.5f, 1.5f, -2.0f};
     EXPECT_EQ(toPcm16(samples), (std::vector<std::int16_t>{0, 16384, 32767, -32768}));

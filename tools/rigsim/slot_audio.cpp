@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <numbers>
 #include <random>
 
@@ -118,7 +119,11 @@ SlotAudio makeSlotAudio(const SlotAudioSettings& settings) {
         const double power = noiseIn2500 * std::pow(10.0, station.snr2500_db / 10.0);
         const double amplitude = std::sqrt(2.0 * power);
         const Fader fader(settings.fadingSpread_hz, dice);
-        const auto stretches = beaconTransmission(station.callsign);
+        auto stretches = beaconTransmission(station.callsign);
+        for (std::size_t d = 0; d < 4; ++d) {
+            if (!station.dashesSent[d])
+                stretches[stretches.size() - 4 + d].watts = 0.0;
+        }
         const double shift_s = station.keyingOffset_ms / 1000.0;
         double phase = startPhase(dice);
         std::size_t next = 0;
@@ -154,7 +159,9 @@ SlotAudio makeSlotAudio(const SlotAudioSettings& settings) {
                 gain = sum / points;
             }
             steps[static_cast<std::size_t>(step)] =
-                station.snr2500_db + 10.0 * std::log10(stretches[i].watts / 100.0 * gain);
+                stretches[i].watts > 0.0
+                    ? station.snr2500_db + 10.0 * std::log10(stretches[i].watts / 100.0 * gain)
+                    : -std::numeric_limits<double>::infinity();
         }
         audio.stepSnr2500_db.push_back(steps);
     }

@@ -25,6 +25,9 @@ struct AudioStation {
     // The keying starts this much after the slot's ideal start.
     double keyingOffset_ms = 0.0;
     bool fading = false;
+    // Which of the four dashes (100 W first) go on the air: a transmitter
+    // that drops its weakest steps, or a dash lost some other way.
+    std::array<bool, 4> dashesSent{true, true, true, true};
 };
 
 struct SlotAudioSettings {
@@ -46,7 +49,8 @@ struct SlotAudioSettings {
 
 struct SlotAudio {
     std::vector<float> samples;
-    // Per station: each power step's S/N in 2.5 kHz as sent (fading included).
+    // Per station: each power step's S/N in 2.5 kHz as sent (fading
+    // included); minus infinity for a dash not sent.
     std::vector<std::array<double, 4>> stepSnr2500_db;
 };
 
