@@ -7,8 +7,9 @@ namespace beacons::view {
 
 AudioSummary summaryOf(const std::optional<history::SlotAudio>& audio) {
     AudioSummary summary;
-    if (!audio)
+    if (!audio) {
         return summary;
+    }
     summary.measured = 1;
     summary.heard = audio->heard ? 1 : 0;
     summary.wrongStation = audio->wrongStation ? 1 : 0;
@@ -25,21 +26,25 @@ AudioSummary summaryOf(const history::AudioBucket& bucket) {
 }
 
 void merge(AudioSummary& into, const AudioSummary& more) {
-    if (more.heard > 0)
+    if (more.heard > 0) {
         into.maxSteps = into.heard > 0 ? std::max(into.maxSteps, more.maxSteps) : more.maxSteps;
+    }
     into.measured += more.measured;
     into.heard += more.heard;
     into.wrongStation += more.wrongStation;
     if (more.bestSnr2500_db &&
-        (!into.bestSnr2500_db || *into.bestSnr2500_db < *more.bestSnr2500_db))
+        (!into.bestSnr2500_db || *into.bestSnr2500_db < *more.bestSnr2500_db)) {
         into.bestSnr2500_db = more.bestSnr2500_db;
+    }
 }
 
 char audioCharacter(const AudioSummary& audio) {
-    if (!audio.any())
+    if (!audio.any()) {
         return ' ';
-    if (audio.heard > 0)
+    }
+    if (audio.heard > 0) {
         return static_cast<char>('0' + audio.maxSteps);
+    }
     return audio.wrongStation > 0 ? '!' : 'x';
 }
 
@@ -50,18 +55,21 @@ std::string audioTotalText(const AudioSummary& total) {
     std::string line = "heard in " + std::to_string(total.heard) + " of " +
                        std::to_string(total.measured) + (total.measured == 1 ? " slot" : " slots");
     if (total.heard > 0) {
-        if (total.bestSnr2500_db)
+        if (total.bestSnr2500_db) {
             line += ", best S/N " + snrText(total.bestSnr2500_db) + " in 2.5 kHz";
+        }
         line += ", " + std::to_string(total.maxSteps) + " of 4 steps";
     }
-    if (total.wrongStation > 0)
+    if (total.wrongStation > 0) {
         line += "; another beacon in " + std::to_string(total.wrongStation);
+    }
     return line;
 }
 
 std::string snrText(const std::optional<double>& snr_db) {
-    if (!snr_db)
+    if (!snr_db) {
         return "";
+    }
     const long rounded = std::lround(*snr_db);
     return (rounded > 0 ? "+" : "") + std::to_string(rounded) + " dB";
 }

@@ -28,22 +28,26 @@ struct Source {
 };
 
 Result<Source> locateSource(const Options& options, const Drives& drives) {
-    if (options.resultPath)
+    if (options.resultPath) {
         return Source{*options.resultPath, *options.resultPath, true};
+    }
     Result<std::filesystem::path> path = drives.hostPath(defaultResultFile);
-    if (!path)
+    if (!path) {
         return Status::failure(std::string(defaultResultFile) + ": " + path.message());
+    }
     return Source{*path, std::string(defaultResultFile)};
 }
 
 Result<ResultGrid> readGrid(const Source& source) {
     const FileRead read = readTextFile(source.hostPath);
-    if (!read.ok)
+    if (!read.ok) {
         return Status::failure(
             printableName(source.named ? read.message : source.shownName + ": " + read.message));
+    }
     Result<ResultGrid> grid = parseResultFile(read.bytes);
-    if (!grid)
+    if (!grid) {
         return Status::failure(printableName(source.shownName) + ": " + grid.message());
+    }
     return grid;
 }
 
@@ -56,12 +60,14 @@ bool colourWanted(const ViewPlatform& platform) {
 // is whole without it, so a missing or unreadable history is no failure here.
 void attachHistoryAudio(ResultGrid& grid, const Environment& environment) {
     Result<history::HistoryLocation> where = history::historyLocation(environment);
-    if (!where || !where->enabled)
+    if (!where || !where->enabled) {
         return;
+    }
     Result<std::unique_ptr<history::HistoryReader>> reader =
         history::HistoryReader::open(where->path);
-    if (reader)
+    if (reader) {
         attachAudio(grid, lastScanRows(**reader));
+    }
 }
 
 ProgramOutcome failed(const std::string& line, int status = exitFailure) {
@@ -71,11 +77,13 @@ ProgramOutcome failed(const std::string& line, int status = exitFailure) {
 }  // namespace
 
 ProgramOutcome runBeaconview(const std::vector<std::string>& args, ViewPlatform& platform) {
-    if (asksForHistory(args))
+    if (asksForHistory(args)) {
         return runHistoryView(args, platform);
+    }
     Result<Options> options = parseOptions(args);
-    if (!options)
+    if (!options) {
         return failed(options.message() + " (see beaconview --help)", exitUsage);
+    }
     if (options->action == Action::Help) {
         platform.out.writeBytes(usageText);
         return {};
@@ -85,11 +93,13 @@ ProgramOutcome runBeaconview(const std::vector<std::string>& args, ViewPlatform&
         return {};
     }
     Result<Source> source = locateSource(*options, platform.drives);
-    if (!source)
+    if (!source) {
         return failed(source.message());
+    }
     Result<ResultGrid> grid = readGrid(*source);
-    if (!grid)
+    if (!grid) {
         return failed(grid.message());
+    }
     attachHistoryAudio(*grid, platform.environment);
 
     if (options->action == Action::WriteSvg) {
@@ -98,17 +108,21 @@ ProgramOutcome runBeaconview(const std::vector<std::string>& args, ViewPlatform&
             platform.out.writeBytes(svg);
             return {};
         }
-        if (Status s = writeFileAtomically(options->svgPath, svg); !s)
+        if (Status s = writeFileAtomically(options->svgPath, svg); !s) {
             return failed(printableName(options->svgPath) + ": " + s.message());
+        }
         return {};
     }
     Result<std::optional<Station>> station = stationFromEnvironment(platform.environment);
-    if (!station)
+    if (!station) {
         return failed(station.message());
+    }
     std::array<std::string, beaconTotal> paths;
-    if (station.value())
-        for (std::size_t k = 0; k < beaconTotal; ++k)
+    if (station.value()) {
+        for (std::size_t k = 0; k < beaconTotal; ++k) {
             paths[k] = pathText(pathToBeacon(*station.value(), grid->beacons[k].callsign));
+        }
+    }
     platform.out.writeBytes(renderGridText(
         *grid, source->shownName, colourWanted(platform) ? Colour::Sgr : Colour::Plain, paths));
     return {};

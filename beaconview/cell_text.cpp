@@ -3,16 +3,18 @@
 namespace beacons::view {
 
 std::string cellFigures(const std::optional<ResultEntry>& cell) {
-    if (!cell)
+    if (!cell) {
         return ".";
+    }
     const std::string signal = cell->signal ? std::to_string(*cell->signal) : "?";
     std::string figures = signal.size() == 1 ? "0" + signal : signal;
     return figures + "/" + cell->noise;
 }
 
 std::string timeSpan(const ResultGrid& grid) {
-    if (grid.firstTimeStamp.empty())
+    if (grid.firstTimeStamp.empty()) {
         return "time not recorded";
+    }
     return grid.firstTimeStamp + " - " + grid.lastTimeStamp;
 }
 

@@ -67,8 +67,9 @@ std::string bandLabels(const ResultGrid& grid) {
 // the terminal.
 std::string audioMark(const std::optional<history::SlotAudio>& audio, int x, int y,
                       std::string_view textColour) {
-    if (!audio)
+    if (!audio) {
         return "";
+    }
     return "<text" + attribute("class", "audio") + attribute("x", x + cellWidth_px - 5) +
            attribute("y", y + 12) + attribute("text-anchor", "end") +
            attribute("style", "fill: " + std::string(textColour)) + ">" +
@@ -85,16 +86,18 @@ std::string cellElements(const ResultGrid& grid, std::size_t band, std::size_t b
     std::string_view textColour = "#888888";
     if (cell) {
         const LevelStyle& level = levelStyle(strengthLevel(cell->signal));
-        if (cell->signal)
+        if (cell->signal) {
             rect += attribute("data-s", *cell->signal);
+        }
         rect += attribute("data-n", cp437ToUtf8(cell->noise)) + attribute("fill", level.fill);
         textColour = level.textColour;
     }
     const std::optional<history::SlotAudio>& audio = grid.audio[band][beacon];
-    if (audio)
+    if (audio) {
         rect += attribute("data-heard", audio->heard ? 1 : 0) +
                 attribute("data-steps", audio->steps) +
                 attribute("data-wrong", audio->wrongStation ? 1 : 0);
+    }
     rect += attribute("x", x + 1) + attribute("y", y + 1) + attribute("width", cellWidth_px - 2) +
             attribute("height", cellHeight_px - 2) + "/>\n";
     return rect + "<text" + attribute("class", "figures") + attribute("x", x + cellWidth_px / 2) +
@@ -109,8 +112,9 @@ std::string beaconRow(const ResultGrid& grid, std::size_t beacon) {
     const int baseline = gridTop_px + cellHeight_px * static_cast<int>(beacon) + cellHeight_px - 9;
     std::string out = textElement(margin_px, baseline, "callsign", cp437ToUtf8(label.callsign));
     out += textElement(margin_px + 80, baseline, "location", cp437ToUtf8(label.location));
-    for (std::size_t band = 0; band < bandTotal; ++band)
+    for (std::size_t band = 0; band < bandTotal; ++band) {
         out += cellElements(grid, band, beacon);
+    }
     return out;
 }
 
@@ -131,9 +135,10 @@ std::string legend(const ResultGrid& grid) {
                        "Cells: S/N as read; -- no noise reply; . not in the file; " +
                            std::to_string(grid.entriesRead) + " of " + std::to_string(entryTotal) +
                            " entries read");
-    if (hasAudio(grid))
+    if (hasAudio(grid)) {
         out += textElement(margin_px, legendTop_px + legendHeight_px + 2 * legendGap_px, "legend",
                            audioLegend);
+    }
     return out;
 }
 
@@ -178,8 +183,9 @@ std::string renderGridSvg(const ResultGrid& grid, std::string_view sourceName) {
     svg += textElement(margin_px, titleBaseline_px, "title",
                        "Beacon scan " + timeSpan(grid) + "   " + printableName(sourceName));
     svg += bandLabels(grid);
-    for (std::size_t beacon = 0; beacon < beaconTotal; ++beacon)
+    for (std::size_t beacon = 0; beacon < beaconTotal; ++beacon) {
         svg += beaconRow(grid, beacon);
+    }
     svg += legend(grid);
     return svg + "</svg>\n";
 }

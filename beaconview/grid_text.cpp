@@ -23,8 +23,9 @@ std::string fitted(std::string_view text, std::size_t width) {
 }
 
 std::string coloured(std::string_view text, int level, Colour colour) {
-    if (colour == Colour::Plain || level < 0)
+    if (colour == Colour::Plain || level < 0) {
         return std::string(text);
+    }
     return "\x1b[" + std::string(levelStyle(level).sgr) + "m" + std::string(text) + "\x1b[0m";
 }
 
@@ -34,18 +35,21 @@ std::string coloured(std::string_view text, int level, Colour colour) {
 std::string cellBlock(const std::optional<ResultEntry>& cell,
                       const std::optional<history::SlotAudio>& audio, bool withAudio) {
     std::string figures = cellFigures(cell);
-    if (withAudio)
+    if (withAudio) {
         return fitted(cell ? figures : "  " + figures, audioFigureColumns) + " " +
                audioCharacter(summaryOf(audio));
-    if (!cell)
+    }
+    if (!cell) {
         return fitted("   " + figures, cellColumns);
+    }
     return fitted(figures.size() < cellColumns ? " " + figures : figures, cellColumns);
 }
 
 std::string headerRow(const ResultGrid& grid) {
     std::string row = " " + fitted("Beacon", callsignColumns) + fitted("Location", locationColumns);
-    for (const std::string& band : grid.bands_mhz)
+    for (const std::string& band : grid.bands_mhz) {
         row += " " + cp437ToUtf8(fitted(band.empty() ? "  ?" : " " + band, cellColumns));
+    }
     return row + " MHz\n";
 }
 
@@ -67,16 +71,18 @@ std::string legendRows(const ResultGrid& grid, Colour colour) {
     std::string rows;
     if (colour == Colour::Sgr) {
         rows += " S scale:";
-        for (int level = 0; level < strengthLevels; ++level)
+        for (int level = 0; level < strengthLevels; ++level) {
             rows += " " +
                     coloured(fitted(" " + std::string(levelStyle(level).legend), 7), level, colour);
+        }
         rows += "\n";
     }
     rows += " S/N as read; -- no noise reply; . not in the file; " +
             std::to_string(grid.entriesRead) + " of " + std::to_string(entryTotal) +
             " entries read\n";
-    if (hasAudio(grid))
+    if (hasAudio(grid)) {
         rows += " " + std::string(audioLegend) + "\n";
+    }
     return rows;
 }
 
@@ -85,13 +91,15 @@ std::string legendRows(const ResultGrid& grid, Colour colour) {
 std::string renderGridText(const ResultGrid& grid, std::string_view sourceName, Colour colour,
                            const std::array<std::string, beaconTotal>& beaconPaths) {
     std::string name = printableName(sourceName);
-    if (name.size() > nameColumns)  // the end of a long path says most
+    if (name.size() > nameColumns) {  // the end of a long path says most
         name = "..." + name.substr(name.size() - (nameColumns - 3));
+    }
     const bool withAudio = hasAudio(grid);
     std::string text = " Beacon scan " + timeSpan(grid) + "   " + name + "\n\n";
     text += headerRow(grid);
-    for (std::size_t beacon = 0; beacon < beaconTotal; ++beacon)
+    for (std::size_t beacon = 0; beacon < beaconTotal; ++beacon) {
         text += beaconRow(grid, beacon, colour, beaconPaths[beacon], withAudio);
+    }
     // The audio's legend line takes the blank's place: 24 rows still.
     text += (withAudio ? "" : "\n") + legendRows(grid, colour);
     return text;

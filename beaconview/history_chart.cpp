@@ -15,14 +15,16 @@ constexpr std::int64_t day_ms = 86'400'000;
 
 std::vector<std::int64_t> bandsOf(const auto& rows) {
     std::set<std::int64_t> bands;
-    for (const auto& row : rows)
+    for (const auto& row : rows) {
         bands.insert(row.band_hz);
+    }
     return {bands.begin(), bands.end()};
 }
 
 std::string upper(std::string text) {
-    for (char& c : text)
+    for (char& c : text) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
     return text;
 }
 
@@ -49,8 +51,9 @@ TimeAxis fitAxis(history::UtcTime from, history::UtcTime to, int columns) {
         bucket_ms = step * minute_ms;
         origin = {from.unix_ms - ((from.unix_ms % bucket_ms) + bucket_ms) % bucket_ms};
         buckets = static_cast<int>((to.unix_ms - origin.unix_ms + bucket_ms - 1) / bucket_ms);
-        if (buckets <= columns)
+        if (buckets <= columns) {
             return {origin, bucket_ms, std::max(buckets, 1)};
+        }
     }
     // Longer than the table reaches: plain division, in whole days.
     bucket_ms = (span_ms / columns + 1 + day_ms - 1) / day_ms * day_ms;
@@ -71,18 +74,22 @@ HeatChart buildHeatChart(const TimeAxis& axis, const std::vector<history::HeatCe
     chart.axis = axis;
     chart.withPaths = station.has_value();
     std::array<std::string, beaconTotal> names;
-    for (std::size_t k = 0; k < beaconTotal; ++k)
+    for (std::size_t k = 0; k < beaconTotal; ++k) {
         names[k] = "#" + std::to_string(k + 1);
-    for (const history::SlotRecord& row : latest)
-        if (row.beacon >= 1 && row.beacon <= static_cast<int>(beaconTotal))
+    }
+    for (const history::SlotRecord& row : latest) {
+        if (row.beacon >= 1 && row.beacon <= static_cast<int>(beaconTotal)) {
             names[static_cast<std::size_t>(row.beacon - 1)] = row.callsign;
+        }
+    }
     for (std::int64_t band : bandsOf(cells)) {
         BandStrip strip;
         strip.band_hz = band;
         for (std::size_t k = 0; k < beaconTotal; ++k) {
             strip.beacons[k].callsign = names[k];
-            if (station)
+            if (station) {
                 strip.beacons[k].path = pathText(pathToBeacon(*station, names[k]));
+            }
             strip.beacons[k].signal.assign(static_cast<std::size_t>(axis.buckets), -1);
             strip.beacons[k].audio.resize(static_cast<std::size_t>(axis.buckets));
         }
@@ -90,8 +97,9 @@ HeatChart buildHeatChart(const TimeAxis& axis, const std::vector<history::HeatCe
     }
     for (const history::HeatCell& cell : cells) {
         if (cell.beacon < 1 || cell.beacon > static_cast<int>(beaconTotal) || cell.bucket < 0 ||
-            cell.bucket >= axis.buckets)
+            cell.bucket >= axis.buckets) {
             continue;
+        }
         auto strip = std::find_if(chart.bands.begin(), chart.bands.end(),
                                   [&](const BandStrip& s) { return s.band_hz == cell.band_hz; });
         strip->beacons[static_cast<std::size_t>(cell.beacon - 1)]
@@ -99,12 +107,14 @@ HeatChart buildHeatChart(const TimeAxis& axis, const std::vector<history::HeatCe
     }
     for (const history::AudioBucket& a : audio) {
         if (a.beacon < 1 || a.beacon > static_cast<int>(beaconTotal) || a.bucket < 0 ||
-            a.bucket >= axis.buckets || a.measured <= 0)
+            a.bucket >= axis.buckets || a.measured <= 0) {
             continue;
+        }
         auto strip = std::find_if(chart.bands.begin(), chart.bands.end(),
                                   [&](const BandStrip& s) { return s.band_hz == a.band_hz; });
-        if (strip == chart.bands.end())
+        if (strip == chart.bands.end()) {
             continue;
+        }
         merge(strip->beacons[static_cast<std::size_t>(a.beacon - 1)]
                   .audio[static_cast<std::size_t>(a.bucket)],
               summaryOf(a));
@@ -120,8 +130,9 @@ BeaconChart buildBeaconChart(const std::string& callsign, const TimeAxis& axis,
     BeaconChart chart;
     chart.callsign = upper(callsign);
     chart.axis = axis;
-    if (station)
+    if (station) {
         chart.path = pathText(pathToBeacon(*station, callsign));
+    }
     for (std::int64_t band : bandsOf(points)) {
         BandSeries series;
         series.band_hz = band;
@@ -131,8 +142,9 @@ BeaconChart buildBeaconChart(const std::string& callsign, const TimeAxis& axis,
         chart.bands.push_back(std::move(series));
     }
     for (const history::SeriesPoint& p : points) {
-        if (p.bucket < 0 || p.bucket >= axis.buckets)
+        if (p.bucket < 0 || p.bucket >= axis.buckets) {
             continue;
+        }
         auto series = std::find_if(chart.bands.begin(), chart.bands.end(),
                                    [&](const BandSeries& s) { return s.band_hz == p.band_hz; });
         series->signal[static_cast<std::size_t>(p.bucket)] = p.signal;
@@ -141,12 +153,14 @@ BeaconChart buildBeaconChart(const std::string& callsign, const TimeAxis& axis,
     // The same callsign may have had more than one place in the schedule:
     // its buckets are summed up over all of them.
     for (const history::AudioBucket& a : audio) {
-        if (a.bucket < 0 || a.bucket >= axis.buckets || a.measured <= 0)
+        if (a.bucket < 0 || a.bucket >= axis.buckets || a.measured <= 0) {
             continue;
+        }
         auto series = std::find_if(chart.bands.begin(), chart.bands.end(),
                                    [&](const BandSeries& s) { return s.band_hz == a.band_hz; });
-        if (series == chart.bands.end())
+        if (series == chart.bands.end()) {
             continue;
+        }
         merge(series->audio[static_cast<std::size_t>(a.bucket)], summaryOf(a));
         merge(series->audioTotal, summaryOf(a));
     }
@@ -166,8 +180,9 @@ MapChart buildMapChart(const Station& station, const std::vector<history::SlotRe
     }
     std::set<std::string> unplaced;
     for (const history::SlotRecord& row : latest) {
-        if (!chart.latestReading || chart.latestReading->unix_ms < row.reading.unix_ms)
+        if (!chart.latestReading || chart.latestReading->unix_ms < row.reading.unix_ms) {
             chart.latestReading = row.reading;
+        }
         const std::string call = upper(row.callsign);
         auto beacon = std::find_if(chart.beacons.begin(), chart.beacons.end(),
                                    [&](const MapBeacon& b) { return b.callsign == call; });

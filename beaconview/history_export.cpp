@@ -7,12 +7,14 @@ namespace beacons::view {
 namespace {
 
 std::string csvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
         return std::string(text);
+    }
     std::string out = "\"";
     for (char c : text) {
-        if (c == '"')
+        if (c == '"') {
             out += '"';
+        }
         out += c;
     }
     return out + "\"";
@@ -41,8 +43,9 @@ std::string fixedOr(const std::optional<double>& value, int decimals, const char
 // The audio's eight fields, empty where no audio was measured (and the S/N
 // and the beacon named empty where the detector had none).
 std::string csvAudio(const std::optional<history::SlotAudio>& audio) {
-    if (!audio)
+    if (!audio) {
         return ",,,,,,,";
+    }
     const history::SlotAudio& a = *audio;
     return std::string(a.heard ? "1" : "0") + "," + fixed(a.confidence, 3) + "," +
            fixedOr(a.snr2500_db, 1, "") + "," + fixedOr(a.snrDetector_db, 1, "") + "," +
@@ -51,8 +54,9 @@ std::string csvAudio(const std::optional<history::SlotAudio>& audio) {
 }
 
 std::string jsonAudio(const std::optional<history::SlotAudio>& audio) {
-    if (!audio)
+    if (!audio) {
         return "null";
+    }
     const history::SlotAudio& a = *audio;
     return std::string("{\"heard\":") + (a.heard ? "true" : "false") +
            ",\"confidence\":" + fixed(a.confidence, 3) +
@@ -104,10 +108,11 @@ std::string jsonString(std::string_view utf8) {
 std::string jsonLine(const history::SlotRecord& slot) {
     const std::optional<ClockQuality>& clock = slot.clock;
     std::string clockJson = "null";
-    if (clock)
+    if (clock) {
         clockJson = std::string("{\"synchronised\":") + (clock->synchronised ? "true" : "false") +
                     ",\"estimated_error_us\":" + std::to_string(clock->estimatedError_us) +
                     ",\"maximum_error_us\":" + std::to_string(clock->maximumError_us) + "}";
+    }
     return "{\"scan_id\":" + std::to_string(slot.scanId) +
            ",\"slot_start_utc\":" + jsonString(history::formatIso(slot.slotStart)) +
            ",\"reading_utc\":" + jsonString(history::formatIso(slot.reading)) +

@@ -35,8 +35,9 @@ Status writeOutput(ViewPlatform& platform, const std::string& path, const std::s
         platform.out.writeBytes(bytes);
         return Status::success();
     }
-    if (Status s = writeFileAtomically(path, bytes); !s)
+    if (Status s = writeFileAtomically(path, bytes); !s) {
         return Status::failure(printableName(path) + ": " + s.message());
+    }
     return Status::success();
 }
 
@@ -49,15 +50,17 @@ Result<Window> windowOf(const HistoryOptions& options, std::int64_t now_ms) {
     const history::UtcTime to{now_ms};
     const history::UtcTime from =
         options.since.date ? *options.since.date : history::UtcTime{now_ms - *options.since.ago_ms};
-    if (from >= to)
+    if (from >= to) {
         return Status::failure("--since " + history::formatMinute(from) +
                                " UTC is not in the past");
+    }
     return Window{from, to};
 }
 
 int stripColumns(const ViewPlatform& platform, bool picture, bool withPaths) {
-    if (picture)
+    if (picture) {
         return pictureBuckets;
+    }
     const int label = static_cast<int>(heatLabelColumns(withPaths));
     return std::max(platform.terminalColumns - label - 1, 10);
 }
@@ -81,25 +84,32 @@ Status exportRows(history::HistoryReader& reader, const history::SlotFilter& fil
 
 ProgramOutcome runHistoryView(const std::vector<std::string>& args, ViewPlatform& platform) {
     Result<HistoryOptions> options = parseHistoryOptions(args);
-    if (!options)
+    if (!options) {
         return failed(options.message() + " (see beaconview --help)", exitUsage);
+    }
     Result<std::optional<Station>> station = stationFromEnvironment(platform.environment);
-    if (!station)
+    if (!station) {
         return failed(station.message());
-    if (options->view == HistoryView::Map && !station.value())
+    }
+    if (options->view == HistoryView::Map && !station.value()) {
         return failed("--map needs the station's locator: set BEACONS_LOCATOR, like JN58td");
+    }
     Result<history::HistoryLocation> where = history::historyLocation(platform.environment);
-    if (!where)
+    if (!where) {
         return failed(where.message());
-    if (!where->enabled)
+    }
+    if (!where->enabled) {
         return failed("the history is turned off (BEACONS_HISTORY is set but empty)");
+    }
     Result<Window> window = windowOf(*options, platform.nowUtc_ms);
-    if (!window)
+    if (!window) {
         return failed(window.message(), exitUsage);
+    }
     Result<std::unique_ptr<history::HistoryReader>> opened =
         history::HistoryReader::open(where->path);
-    if (!opened)
+    if (!opened) {
         return failed(printableName(opened.message()));
+    }
     history::HistoryReader& reader = **opened;
 
     history::SlotFilter filter;
@@ -112,16 +122,19 @@ ProgramOutcome runHistoryView(const std::vector<std::string>& args, ViewPlatform
     switch (options->view) {
         case HistoryView::Csv:
         case HistoryView::Json:
-            if (Status s = exportRows(reader, filter, options->view, platform.out); !s)
+            if (Status s = exportRows(reader, filter, options->view, platform.out); !s) {
                 return failed(printableName(s.message()));
+            }
             return {};
         case HistoryView::Map: {
             Result<std::vector<history::SlotRecord>> latest = reader.latest(filter);
-            if (!latest)
+            if (!latest) {
                 return failed(printableName(latest.message()));
+            }
             const std::string svg = renderMapSvg(buildMapChart(*station.value(), *latest));
-            if (Status s = writeOutput(platform, options->mapPath, svg); !s)
+            if (Status s = writeOutput(platform, options->mapPath, svg); !s) {
                 return failed(s.message());
+            }
             return {};
         }
         case HistoryView::Beacon: {
@@ -132,17 +145,21 @@ ProgramOutcome runHistoryView(const std::vector<std::string>& args, ViewPlatform
             filter.callsign = options->callsign;
             Result<std::vector<history::SeriesPoint>> points =
                 reader.series(filter, axis.origin, axis.bucket_ms);
-            if (!points)
+            if (!points) {
                 return failed(printableName(points.message()));
+            }
             Result<std::vector<history::AudioBucket>> audio =
                 reader.audio(filter, axis.origin, axis.bucket_ms);
-            if (!audio)
+            if (!audio) {
                 return failed(printableName(audio.message()));
+            }
             const BeaconChart chart =
                 buildBeaconChart(options->callsign, axis, *points, station.value(), *audio);
             if (picture) {
-                if (Status s = writeOutput(platform, options->svgPath, renderBeaconSvg(chart)); !s)
+                if (Status s = writeOutput(platform, options->svgPath, renderBeaconSvg(chart));
+                    !s) {
                     return failed(s.message());
+                }
                 return {};
             }
             platform.out.writeBytes(renderBeaconText(chart, colour));
@@ -156,25 +173,30 @@ ProgramOutcome runHistoryView(const std::vector<std::string>& args, ViewPlatform
     filter.since = axis.origin;
     filter.until = axis.end();
     Result<std::vector<history::HeatCell>> cells = reader.heat(filter, axis.origin, axis.bucket_ms);
-    if (!cells)
+    if (!cells) {
         return failed(printableName(cells.message()));
+    }
     // The names from the last day of the window: a year's worth would cost
     // a pass over every row for 18 callsigns.
     history::SlotFilter recent = filter;
     recent.since = history::UtcTime{std::max(axis.origin.unix_ms, window->to.unix_ms - 86'400'000)};
     Result<std::vector<history::SlotRecord>> latest = reader.latest(recent);
-    if (latest && latest->empty())
+    if (latest && latest->empty()) {
         latest = reader.latest(filter);
-    if (!latest)
+    }
+    if (!latest) {
         return failed(printableName(latest.message()));
+    }
     Result<std::vector<history::AudioBucket>> audio =
         reader.audio(filter, axis.origin, axis.bucket_ms);
-    if (!audio)
+    if (!audio) {
         return failed(printableName(audio.message()));
+    }
     const HeatChart chart = buildHeatChart(axis, *cells, *latest, station.value(), *audio);
     if (picture) {
-        if (Status s = writeOutput(platform, options->svgPath, renderHeatSvg(chart)); !s)
+        if (Status s = writeOutput(platform, options->svgPath, renderHeatSvg(chart)); !s) {
             return failed(s.message());
+        }
         return {};
     }
     platform.out.writeBytes(renderHeatText(chart, colour));

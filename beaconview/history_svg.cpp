@@ -75,8 +75,9 @@ std::string legend(double x, double y) {
 // for more power steps; not heard, a low grey bar; another beacon, red.
 std::string audioMark(const AudioSummary& a, const std::string& data, double x, double bottom,
                       double width) {
-    if (!a.any())
+    if (!a.any()) {
         return "";
+    }
     const char mark = audioCharacter(a);
     const bool heard = a.heard > 0;
     const double height = heard ? 2 + a.maxSteps : mark == '!' ? 4 : 1.5;
@@ -118,8 +119,9 @@ std::string renderHeatSvg(const HeatChart& chart) {
                    number(stripWidth) + "\" height=\"" + number(rowHeight) +
                    "\" fill=\"#f4f4f4\"/>\n";
             for (std::size_t b = 0; b < line.signal.size(); ++b) {
-                if (line.signal[b] < 0)
+                if (line.signal[b] < 0) {
                     continue;
+                }
                 svg += "<rect class=\"cell\" data-band=\"" + band + "\" data-beacon=\"" +
                        std::to_string(k + 1) + "\" data-bucket=\"" + std::to_string(b) +
                        "\" data-s=\"" + std::to_string(line.signal[b]) + "\" x=\"" +
@@ -128,12 +130,13 @@ std::string renderHeatSvg(const HeatChart& chart) {
                        number(rowHeight) + "\" fill=\"" +
                        std::string(levelStyle(strengthLevel(line.signal[b])).fill) + "\"/>\n";
             }
-            for (std::size_t b = 0; b < line.audio.size(); ++b)
+            for (std::size_t b = 0; b < line.audio.size(); ++b) {
                 svg += audioMark(
                     line.audio[b],
                     " data-band=\"" + band + "\" data-beacon=\"" + std::to_string(k + 1) +
                         "\" data-bucket=\"" + std::to_string(b) + "\"",
                     labelWidth + cellWidth * static_cast<double>(b), y + rowHeight, cellWidth);
+            }
             y += rowHeight;
         }
         svg += timeAxis(chart.axis, labelWidth, y + 14);
@@ -141,8 +144,9 @@ std::string renderHeatSvg(const HeatChart& chart) {
         y += 30;
     }
     svg += legend(labelWidth, y + 4);
-    if (chart.withAudio)
+    if (chart.withAudio) {
         svg += audioLegendText(labelWidth, y + 20);
+    }
     return svg + "</svg>\n";
 }
 
@@ -164,30 +168,34 @@ std::string renderBeaconSvg(const BeaconChart& chart) {
         svg += "<rect x=\"" + number(labelWidth) + "\" y=\"" + number(top) + "\" width=\"" +
                number(stripWidth) + "\" height=\"" + number(plotHeight) +
                "\" fill=\"none\" stroke=\"#888888\"/>\n";
-        for (int s = 0; s <= 30; s += 10)
+        for (int s = 0; s <= 30; s += 10) {
             svg += text(labelWidth - 6, top + plotHeight - plotHeight * s / maxSignal + 4,
                         std::to_string(s), " text-anchor=\"end\"");
+        }
         for (const auto& [kind, values, colour] : {std::tuple{"signal", &series.signal, "#d62828"},
                                                    std::tuple{"noise", &series.noise, "#1f3a93"}}) {
             std::string points;
             for (std::size_t b = 0; b < values->size(); ++b) {
-                if (!(*values)[b])
+                if (!(*values)[b]) {
                     continue;
+                }
                 const double v = std::clamp(*(*values)[b], 0.0, maxSignal);
                 points += number(labelWidth + step * (static_cast<double>(b) + 0.5)) + "," +
                           number(top + plotHeight - plotHeight * v / maxSignal) + " ";
             }
-            if (!points.empty())
+            if (!points.empty()) {
                 points.pop_back();
+            }
             svg += "<polyline class=\"" + std::string(kind) + "\" data-band=\"" + band +
                    "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"1.5\" points=\"" +
                    points + "\"/>\n";
         }
-        for (std::size_t b = 0; b < series.audio.size(); ++b)
+        for (std::size_t b = 0; b < series.audio.size(); ++b) {
             svg += audioMark(
                 series.audio[b],
                 " data-band=\"" + band + "\" data-bucket=\"" + std::to_string(b) + "\"",
                 labelWidth + step * static_cast<double>(b), top + plotHeight, std::max(step, 1.0));
+        }
         if (series.audioTotal.any()) {
             svg += text(labelWidth + stripWidth, y + 12, audioTotalText(series.audioTotal),
                         " text-anchor=\"end\" class=\"audio-total\"");
@@ -203,8 +211,9 @@ std::string renderBeaconSvg(const BeaconChart& chart) {
            number(labelWidth + 80) + "\" y2=\"" + number(y + 6) +
            "\" stroke=\"#1f3a93\" stroke-width=\"2\"/>\n" + text(labelWidth + 84, y + 10, "N");
     if (std::any_of(chart.bands.begin(), chart.bands.end(),
-                    [](const BandSeries& s) { return s.audioTotal.any(); }))
+                    [](const BandSeries& s) { return s.audioTotal.any(); })) {
         svg += audioLegendText(labelWidth + 120, y);
+    }
     return svg + "</svg>\n";
 }
 
@@ -247,10 +256,11 @@ std::string renderMapSvg(const MapChart& chart) {
                number(centre - radius * std::cos(a)) + "\" stroke-width=\"" +
                (deg % 90 == 0 ? "0.6" : "0.4") + "\" stroke=\"" +
                (deg % 90 == 0 ? "#999999" : "#000000") + "\"/>\n";
-        if (deg % 30 == 0 && deg % 90 != 0)
+        if (deg % 30 == 0 && deg % 90 != 0) {
             svg +=
                 text(centre + (radius + 14) * std::sin(a), centre - (radius + 14) * std::cos(a) + 4,
                      std::to_string(deg), " text-anchor=\"middle\" stroke=\"none\"");
+        }
     }
     for (const auto& [label, deg] : {std::pair{"N", 0}, {"E", 90}, {"S", 180}, {"W", 270}}) {
         const double a = deg * std::numbers::pi / 180.0;
@@ -287,13 +297,15 @@ std::string renderMapSvg(const MapChart& chart) {
         svg += "</g>\n";
     }
     std::string bands = "Squares under each beacon, left to right:";
-    for (std::int64_t band : chart.bands_hz)
+    for (std::int64_t band : chart.bands_hz) {
         bands += " " + bandText(band);
+    }
     svg += text(10, size + 10, chart.bands_hz.empty() ? "No readings yet." : bands + " MHz");
     if (!chart.unplaced.empty()) {
         std::string names = "No known site for:";
-        for (const std::string& call : chart.unplaced)
+        for (const std::string& call : chart.unplaced) {
             names += " " + call;
+        }
         svg += text(10, size + 26, names);
     }
     svg += legend(10, size + 36);

@@ -18,8 +18,9 @@ int main(int argc, char** argv) {
     view::ViewPlatform platform{machine.drives(), machine.environment(), out, ::isatty(1) == 1};
     platform.nowUtc_ms = machine.clock().utcNow_ms();
     struct winsize size {};
-    if (platform.outIsTerminal && ::ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_col >= 40)
+    if (platform.outIsTerminal && ::ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_col >= 40) {
         platform.terminalColumns = size.ws_col;
+    }
     const std::vector<std::string> args(argv + 1, argv + argc);
     return finishProgram("beaconview", view::runBeaconview(args, platform));
 }

@@ -38,8 +38,9 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
     std::vector<std::string> words(args);
     words.insert(words.begin(), "beaconview");
     std::vector<char*> argv;
-    for (std::string& word : words)
+    for (std::string& word : words) {
         argv.push_back(word.data());
+    }
     argv.push_back(nullptr);
     const int argc = static_cast<int>(words.size());
 
@@ -51,8 +52,9 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
     for (;;) {
         const int at = optind == 0 ? 1 : optind;
         const int opt = ::getopt_long(argc, argv.data(), "-:h", longOptions, nullptr);
-        if (opt == -1)
+        if (opt == -1) {
             break;
+        }
         switch (opt) {
             case 'h':
                 options.action = Action::Help;
@@ -65,8 +67,9 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
                 options.svgPath = optarg;
                 break;
             case 1:
-                if (options.resultPath)
+                if (options.resultPath) {
                     return Status::failure("only one result file, please");
+                }
                 options.resultPath = optarg;
                 break;
             case ':':
@@ -77,8 +80,9 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
     }
     // Whatever follows "--" is a file name.
     for (; optind < argc; ++optind) {
-        if (options.resultPath)
+        if (options.resultPath) {
             return Status::failure("only one result file, please");
+        }
         options.resultPath = words[static_cast<std::size_t>(optind)];
     }
     return options;

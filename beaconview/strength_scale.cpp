@@ -19,15 +19,17 @@ constexpr std::array<LevelStyle, strengthLevels> styles = {{
 }  // namespace
 
 int strengthLevel(std::optional<int> signal) {
-    if (!signal)
+    if (!signal) {
         return -1;
+    }
     const int level = *signal / stepWidth;
     return level >= strengthLevels ? strengthLevels - 1 : (level < 0 ? 0 : level);
 }
 
 const LevelStyle& levelStyle(int level) {
-    if (level < 0)
+    if (level < 0) {
         return styles[0];
+    }
     return styles[static_cast<std::size_t>(level >= strengthLevels ? strengthLevels - 1 : level)];
 }
 

@@ -61,8 +61,9 @@ struct Row {
 
 int trueSteps(const std::array<double, 4>& steps, double boundary_db) {
     int n = 0;
-    while (n < 4 && steps[static_cast<std::size_t>(n)] >= boundary_db)
+    while (n < 4 && steps[static_cast<std::size_t>(n)] >= boundary_db) {
         ++n;
+    }
     return n;
 }
 
@@ -91,8 +92,9 @@ Row runPoint(Detector& detector, const Condition& cond, double snr_db, int trial
         for (bool scheduledOnAir : {true, false}) {
             const int scheduled = beacon(dice);
             int wrong = beacon(dice);
-            while (wrong == scheduled)
+            while (wrong == scheduled) {
                 wrong = beacon(dice);
+            }
             SlotAudioSettings s;
             s.sampleRate_hz = sampleRate_hz;
             s.seed = dice();
@@ -108,11 +110,13 @@ Row runPoint(Detector& detector, const Condition& cond, double snr_db, int trial
             }
             if (cond.interference) {
                 int third = beacon(dice);
-                while (third == scheduled)
+                while (third == scheduled) {
                     third = beacon(dice);
+                }
                 double other = tone(dice);
-                while (std::abs(other - mainTone) < 150.0)
+                while (std::abs(other - mainTone) < 150.0) {
                     other = tone(dice);
+                }
                 s.stations.push_back({callsigns[static_cast<std::size_t>(third)],
                                       snr_db + interfererLevel(dice), other, drift(dice),
                                       offset(dice), cond.fading});
@@ -127,8 +131,9 @@ Row runPoint(Detector& detector, const Condition& cond, double snr_db, int trial
                 row.wrongHeard += m.heard ? 1 : 0;
                 continue;
             }
-            if (!m.heard)
+            if (!m.heard) {
                 continue;
+            }
             ++row.detected;
             const auto& steps = audio.stepSnr2500_db[0];
             const int truth = trueSteps(steps, stepTruth_db);
@@ -214,12 +219,13 @@ int main(int argc, char** argv) {
     int threads = 4;
     std::string svgPath = "detector_rates.svg";
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--trials") == 0)
+        if (std::strcmp(argv[i], "--trials") == 0) {
             trials = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--threads") == 0)
+        } else if (std::strcmp(argv[i], "--threads") == 0) {
             threads = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--svg") == 0)
+        } else if (std::strcmp(argv[i], "--svg") == 0) {
             svgPath = argv[i + 1];
+        }
     }
     if (trials < 1 || threads < 1) {
         std::fprintf(stderr, "bench_detector: --trials and --threads need a positive number\n");
@@ -230,15 +236,17 @@ int main(int argc, char** argv) {
                                           {"interference", false, true},
                                           {"fading and interference", true, true}};
     std::vector<double> snrs;
-    for (double snr = -25.0; snr <= 10.01; snr += 2.5)
+    for (double snr = -25.0; snr <= 10.01; snr += 2.5) {
         snrs.push_back(snr);
+    }
     const std::size_t jobs = conds.size() * snrs.size();
     std::vector<std::vector<Row>> rows(conds.size(), std::vector<Row>(snrs.size()));
     std::vector<Timing> timings(static_cast<std::size_t>(threads));
     // FFTW's planner is not thread-safe: every detector is made here first.
     std::vector<std::unique_ptr<Detector>> detectors;
-    for (int t = 0; t < threads; ++t)
+    for (int t = 0; t < threads; ++t) {
         detectors.push_back(std::make_unique<Detector>(callsigns, sampleRate_hz));
+    }
     std::atomic<std::size_t> next{0};
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
@@ -252,8 +260,9 @@ int main(int argc, char** argv) {
             }
         });
     }
-    for (std::thread& w : workers)
+    for (std::thread& w : workers) {
         w.join();
+    }
     Timing timing;
     for (const Timing& t : timings) {
         timing.analysed_s += t.analysed_s;

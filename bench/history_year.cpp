@@ -40,7 +40,7 @@ double seconds(Clock::duration d) {
 std::vector<history::SlotRecord> scanRows(std::int64_t scanId, std::int64_t scanStart_ms) {
     std::vector<history::SlotRecord> rows;
     rows.reserve(90);
-    for (int b = 0; b < 5; ++b)
+    for (int b = 0; b < 5; ++b) {
         for (int k = 0; k < 18; ++k) {
             history::SlotRecord r;
             r.scanId = scanId;
@@ -52,12 +52,14 @@ std::vector<history::SlotRecord> scanRows(std::int64_t scanId, std::int64_t scan
             r.location = "Location " + std::to_string(k + 1);
             const int hour = static_cast<int>(scanStart_ms / 3'600'000 % 24);
             r.signal = (hour * 3 + k * 5 + b * 7) % 31;
-            if ((k + b + hour) % 9 != 0)
+            if ((k + b + hour) % 9 != 0) {
                 r.noise = (k + hour) % 8;
+            }
             r.link = "/dev/ttyUSB0";
             r.clock = ClockQuality{true, 300, 12'000};
             rows.push_back(std::move(r));
         }
+    }
     return rows;
 }
 
@@ -79,8 +81,9 @@ Timed draw(const std::vector<std::string>& args, const std::filesystem::path& fi
     const auto t0 = Clock::now();
     const ProgramOutcome outcome = view::runBeaconview(args, platform);
     const double s = seconds(Clock::now() - t0);
-    if (!outcome.errorLine.empty())
+    if (!outcome.errorLine.empty()) {
         std::fprintf(stderr, "beaconview: %s\n", outcome.errorLine.c_str());
+    }
     return {s, out.bytes().size(), outcome.exitStatus};
 }
 
@@ -89,8 +92,9 @@ std::uintmax_t fileSize(const std::filesystem::path& file) {
     for (const char* suffix : {"", "-wal", "-shm"}) {
         std::error_code error;
         const auto size = std::filesystem::file_size(file.string() + suffix, error);
-        if (!error)
+        if (!error) {
             total += size;
+        }
     }
     return total;
 }
@@ -101,13 +105,15 @@ int main(int argc, char** argv) {
     int days = 365;
     std::filesystem::path file = std::filesystem::temp_directory_path() / "bench-history.sqlite";
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--days") == 0)
+        if (std::strcmp(argv[i], "--days") == 0) {
             days = std::stoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--file") == 0)
+        } else if (std::strcmp(argv[i], "--file") == 0) {
             file = argv[i + 1];
+        }
     }
-    for (const char* suffix : {"", "-wal", "-shm"})
+    for (const char* suffix : {"", "-wal", "-shm"}) {
         std::filesystem::remove(file.string() + suffix);
+    }
 
     Result<std::unique_ptr<history::HistoryStore>> store = history::HistoryStore::open(file);
     if (!store) {
@@ -127,8 +133,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "%s\n", id.message().c_str());
                 return 1;
             }
-            for (auto& row : scanRows(*id, scanStart))
+            for (auto& row : scanRows(*id, scanStart)) {
                 day.push_back(std::move(row));
+            }
             (void)(*store)->endScan(*id, {scanStart + 944'000}, history::ScanEnding::Complete);
         }
         if (Status s = (*store)->recordSlots(day); !s) {
@@ -143,7 +150,7 @@ int main(int argc, char** argv) {
     Result<std::int64_t> id = (*store)->beginScan({end_ms});
     const std::vector<history::SlotRecord> last = scanRows(*id, end_ms);
     std::vector<double> insert_ms;
-    for (int repeat = 0; repeat < 5; ++repeat)
+    for (int repeat = 0; repeat < 5; ++repeat) {
         for (const history::SlotRecord& row : last) {
             const auto t0 = Clock::now();
             if (Status s = (*store)->recordSlot(row); !s) {
@@ -152,6 +159,7 @@ int main(int argc, char** argv) {
             }
             insert_ms.push_back(seconds(Clock::now() - t0) * 1000);
         }
+    }
     store.value().reset();
     std::sort(insert_ms.begin(), insert_ms.end());
 

@@ -25,11 +25,13 @@ std::vector<Line> readLines(const std::string& log) {
         int h = 0, m = 0;
         double s = 0;
         char command[128] = {};
-        if (std::sscanf(text.c_str(), "%d:%d:%lf\t%127[^\t]", &h, &m, &s, command) != 4)
+        if (std::sscanf(text.c_str(), "%d:%d:%lf\t%127[^\t]", &h, &m, &s, command) != 4) {
             continue;
+        }
         double t = h * 3600.0 + m * 60.0 + s;
-        if (previous_s >= 0 && t + dayOffset_s < previous_s - 43200)
+        if (previous_s >= 0 && t + dayOffset_s < previous_s - 43200) {
             dayOffset_s += 86400;
+        }
         t += dayOffset_s;
         previous_s = t;
         lines.push_back({t, command});
@@ -56,10 +58,11 @@ std::vector<Line> timedCommands(const std::vector<Line>& all) {
         if (isMeterQuery(line.command) && !lines.empty()) {
             lines.push_back(line);
         } else if (isTuning(line.command) && (i == 0 || !isTuning(all[i - 1].command))) {
-            if (!lines.empty() && isTuning(lines.back().command))
+            if (!lines.empty() && isTuning(lines.back().command)) {
                 lines.back() = line;
-            else
+            } else {
                 lines.push_back(line);
+            }
         }
     }
     return lines;
@@ -99,14 +102,16 @@ ScanTiming analyseScanLog(const std::string& log, int slotLimit) {
         // The slot's own start: the boundary its first signal query follows.
         const std::size_t firstSignal = slot % 18 == 0 ? 1 : 0;
         const double start_s = std::floor((at[firstSignal] - 3.0) / 10 + 0.5) * 10;
-        if (start_s > onTime_s + 5)
+        if (start_s > onTime_s + 5) {
             ++timing.lateSlots;
+        }
         for (std::size_t c = 0; c < found.size(); ++c) {
             double ideal_s = start_s;
-            if (found[c].kind == CommandKind::Signal)
+            if (found[c].kind == CommandKind::Signal) {
                 ideal_s = start_s + 3.0 + 0.1 * static_cast<double>(c - firstSignal);
-            else if (found[c].kind == CommandKind::Noise)
+            } else if (found[c].kind == CommandKind::Noise) {
                 ideal_s = start_s + 8.0;
+            }
             found[c].distance_s = at[c] - ideal_s;
             const bool chained = found[c].kind == CommandKind::Signal && c > firstSignal;
             found[c].waitError_s = chained ? at[c] - (at[c - 1] + 0.1) : found[c].distance_s;
@@ -114,15 +119,17 @@ ScanTiming analyseScanLog(const std::string& log, int slotLimit) {
         }
         ++timing.slots;
     }
-    if (timing.slots < slotLimit)
+    if (timing.slots < slotLimit) {
         timing.problem = "only " + std::to_string(timing.slots) + " slots in the log";
+    }
     return timing;
 }
 
 Spread spreadOf(std::vector<double> values) {
     Spread spread;
-    if (values.empty())
+    if (values.empty()) {
         return spread;
+    }
     std::sort(values.begin(), values.end());
     auto at = [&](double share) {
         const std::size_t index =

@@ -59,26 +59,31 @@ std::string parameterFile() {
         std::snprintf(line, sizeof line, "\"BCN%02d \",\"Place %-8d\"\r\n", k, k);
         text += line;
     }
-    for (const char* f : {"14100000", "18110000", "21150000", "24930000", "28200000"})
+    for (const char* f : {"14100000", "18110000", "21150000", "24930000", "28200000"}) {
         text += "\"" + std::string(f) + "\"\r\n";
-    for (const char* s : {"1", "1", "200", "7", "0", "0", "0", "0", "0", "0"})
+    }
+    for (const char* s : {"1", "1", "200", "7", "0", "0", "0", "0", "0", "0"}) {
         text += "\"" + std::string(s) + "\"\r\n";
+    }
     return text;
 }
 
 pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
             const fs::path& out) {
     std::vector<char*> argv;
-    for (const auto& a : args)
+    for (const auto& a : args) {
         argv.push_back(const_cast<char*>(a.c_str()));
+    }
     argv.push_back(nullptr);
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
+    for (char** e = environ; *e; ++e) {
         env.emplace_back(*e);
+    }
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> envp;
-    for (auto& e : env)
+    for (auto& e : env) {
         envp.push_back(e.data());
+    }
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -87,8 +92,9 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
     posix_spawn_file_actions_addopen(&actions, 2, (out.string() + ".err").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
         pid = -1;
+    }
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
@@ -130,8 +136,9 @@ const char* linkName(LinkKind kind) {
 constexpr const char* rigsimHamlibModel = "2010";
 
 std::string trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
         text.pop_back();
+    }
     return text;
 }
 
@@ -160,8 +167,9 @@ int countMeterQueries(const std::string& log) {
 }
 
 void stop(pid_t& pid, int signal) {
-    if (pid <= 0)
+    if (pid <= 0) {
         return;
+    }
     kill(pid, signal);
     waitpid(pid, nullptr, 0);
     pid = -1;
@@ -180,8 +188,9 @@ bool startLink(const RunOptions& options, const std::string& offset, LinkRun& ru
         std::fprintf(stderr, "bench_scan: cannot start %s\n", (options.bin / "rigsim").c_str());
         return false;
     }
-    for (int i = 0; i < 500 && readFile(run.dir / "path").empty(); ++i)
+    for (int i = 0; i < 500 && readFile(run.dir / "path").empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     const std::string device = trimmed(readFile(run.dir / "path"));
     if (device.empty()) {
         std::fprintf(stderr, "bench_scan: rigsim gave no device path\n");
@@ -225,8 +234,9 @@ void finishLink(const RunOptions& options, LinkRun& run) {
     int status = 0;
     for (;;) {
         const pid_t done = wait4(run.scanner, &status, WNOHANG, &ru);
-        if (done == run.scanner)
+        if (done == run.scanner) {
             break;
+        }
         if (options.slots < 90 && countMeterQueries(readFile(run.dir / "rigsim.log")) >= wanted) {
             kill(run.scanner, SIGTERM);
             wait4(run.scanner, &status, 0, &ru);
@@ -249,12 +259,14 @@ void finishLink(const RunOptions& options, LinkRun& run) {
 // The offset that puts the faked clock 20 s before the next cycle start (the
 // identification through Hamlib takes a few seconds), or none.
 std::string clockOffset(bool faked) {
-    if (!faked)
+    if (!faked) {
         return {};
+    }
     const long now_s = static_cast<long>(std::time(nullptr));
     long ahead_s = 180 - now_s % 180 - 20;
-    if (ahead_s < 0)
+    if (ahead_s < 0) {
         ahead_s += 180;
+    }
     return "+" + std::to_string(ahead_s) + "s";
 }
 
@@ -276,8 +288,9 @@ bool runScans(const RunOptions& options, std::vector<LinkRun>& runs) {
                      offset.empty() ? ", after the wait for the next cycle start" : "");
     }
     for (LinkRun& run : runs) {
-        if (run.scanner > 0)
+        if (run.scanner > 0) {
             finishLink(options, run);
+        }
         stop(run.rigctld, SIGKILL);
         stop(run.rigsim, SIGTERM);
     }
@@ -308,8 +321,9 @@ void printSpread(const char* name, const std::vector<CommandTiming>& commands, b
 
 int report(const std::string& log, const ChildUsage* usage, int slots = 90) {
     const ScanTiming timing = analyseScanLog(log, slots);
-    if (!timing.problem.empty())
+    if (!timing.problem.empty()) {
         std::printf("warning: %s\n", timing.problem.c_str());
+    }
     std::printf(
         "distance of each command from its ideal moment, ms (|actual - ideal|;\n"
         "earliest is the signed smallest actual - ideal, negative would be early)\n\n");
@@ -362,19 +376,20 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg == "--analyse" && hasValue)
+        if (arg == "--analyse" && hasValue) {
             return report(readFile(argv[++i]), nullptr, options.slots);
-        if (arg == "--bin" && hasValue)
+        }
+        if (arg == "--bin" && hasValue) {
             options.bin = argv[++i];
-        else if (arg == "--work" && hasValue)
+        } else if (arg == "--work" && hasValue) {
             options.work = argv[++i];
-        else if (arg == "--slots" && hasValue)
+        } else if (arg == "--slots" && hasValue) {
             options.slots = std::clamp(std::atoi(argv[++i]), 1, 90);
-        else if (arg == "--port" && hasValue)
+        } else if (arg == "--port" && hasValue) {
             options.rigctldPort = std::atoi(argv[++i]);
-        else if (arg == "--faketime")
+        } else if (arg == "--faketime") {
             options.faked = true;
-        else if (arg == "--link" && hasValue) {
+        } else if (arg == "--link" && hasValue) {
             const std::string which = argv[++i];
             links = which == "direct"    ? std::vector<LinkKind>{LinkKind::Direct}
                     : which == "rigctld" ? std::vector<LinkKind>{LinkKind::Rigctld}
@@ -392,8 +407,9 @@ int main(int argc, char** argv) {
         runs.emplace_back();
         runs.back().kind = kind;
     }
-    if (!runScans(options, runs))
+    if (!runScans(options, runs)) {
         return 1;
+    }
     std::printf("work folder: %s\n", options.work.c_str());
     int status = 0;
     for (const LinkRun& run : runs) {

@@ -7,8 +7,9 @@ namespace beacons {
 
 std::string_view trimBlanks(std::string_view text, std::string_view blanks) {
     const std::size_t start = text.find_first_not_of(blanks);
-    if (start == std::string_view::npos)
+    if (start == std::string_view::npos) {
         return {};
+    }
     return trimTrailingBlanks(text.substr(start), blanks);
 }
 
@@ -29,8 +30,9 @@ std::vector<std::string> splitWords(std::string_view text, std::string_view blan
     std::size_t start = 0;
     while ((start = text.find_first_not_of(blanks, start)) != std::string_view::npos) {
         std::size_t end = text.find_first_of(blanks, start);
-        if (end == std::string_view::npos)
+        if (end == std::string_view::npos) {
             end = text.size();
+        }
         words.emplace_back(text.substr(start, end - start));
         start = end;
     }

@@ -29,11 +29,13 @@ constexpr bool isDigit(char c) {
 
 // At least one character, and every one a digit.
 constexpr bool allDigits(std::string_view text) {
-    if (text.empty())
+    if (text.empty()) {
         return false;
+    }
     for (char c : text) {
-        if (!isDigit(c))
+        if (!isDigit(c)) {
             return false;
+        }
     }
     return true;
 }

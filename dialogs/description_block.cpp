@@ -39,17 +39,20 @@ Status DescriptionReader::damaged(std::size_t at, std::string_view what) const {
 }
 
 void DescriptionReader::skipBlanksAndTabs() {
-    while (!atEnd() && (bytes_[position_] == ' ' || bytes_[position_] == '\t'))
+    while (!atEnd() && (bytes_[position_] == ' ' || bytes_[position_] == '\t')) {
         ++position_;
+    }
 }
 
 DescriptionItem DescriptionReader::readQuoted() {
     DescriptionItem item{.text = {}, .quoted = true};
     ++position_;  // the opening quote
-    while (!atEnd() && bytes_[position_] != '"' && bytes_[position_] != descriptionLineEnd)
+    while (!atEnd() && bytes_[position_] != '"' && bytes_[position_] != descriptionLineEnd) {
         item.text += bytes_[position_++];
-    if (atEnd())
+    }
+    if (atEnd()) {
         return item;
+    }
     if (bytes_[position_] == descriptionLineEnd) {
         ++position_;  // no closing quote: the line end ends the item
         return item;
@@ -59,8 +62,9 @@ DescriptionItem DescriptionReader::readQuoted() {
     // is skipped with the separator; the end of the text stays unread.
     while (!atEnd()) {
         const char c = bytes_[position_++];
-        if (c == ',' || c == descriptionLineEnd)
+        if (c == ',' || c == descriptionLineEnd) {
             break;
+        }
     }
     return item;
 }
@@ -81,35 +85,41 @@ DescriptionItem DescriptionReader::readUnquoted() {
 }
 
 Result<DescriptionItem> DescriptionReader::readItem() {
-    if (atEnd())
+    if (atEnd()) {
         return damaged(position_, "read past the end of the descriptions");
+    }
     skipBlanksAndTabs();
-    if (!atEnd() && bytes_[position_] == '"')
+    if (!atEnd() && bytes_[position_] == '"') {
         return readQuoted();
+    }
     return readUnquoted();
 }
 
 Result<std::string> DescriptionReader::readText() {
     Result<DescriptionItem> item = readItem();
-    if (!item)
+    if (!item) {
         return item.status();
+    }
     return std::move(item->text);
 }
 
 Result<std::int16_t> DescriptionReader::readNumber() {
     const std::size_t start = position_;
     Result<DescriptionItem> item = readItem();
-    if (!item)
+    if (!item) {
         return item.status();
+    }
     Result<std::int16_t> number = numberOfItem(*item);
-    if (!number)
+    if (!number) {
         return damaged(start, number.message());
+    }
     return number;
 }
 
 Result<std::int16_t> numberOfItem(const DescriptionItem& item) {
-    if (item.quoted)
+    if (item.quoted) {
         return Status::failure("a quoted item where a number belongs");
+    }
     const LeadingNumber number = readLeadingNumber(item.text, descriptionNumberRules);
     switch (number.fault) {
         case NumberFault::None:

@@ -8,12 +8,14 @@ DialogExit runUntilLeft(Toolkit& toolkit, std::initializer_list<int> actingContr
     for (;;) {
         const int control = toolkit.runDialog();
         const KeyCode key = toolkit.lastKey();
-        if (key == keys::esc)
+        if (key == keys::esc) {
             return DialogExit{.escaped = true, .control = 0};
+        }
         const bool enter = key == keys::enter || key == keys::keypadEnter;
         if (enter && std::find(actingControls.begin(), actingControls.end(), control) !=
-                         actingControls.end())
+                         actingControls.end()) {
             return DialogExit{.escaped = false, .control = control};
+        }
     }
 }
 

@@ -6,8 +6,9 @@ InputEvent RefusingDevice::nextEvent(const CellScreen& screen) {
     InputEvent event = inner_->nextEvent(screen);
     if (event.kind == InputKind::Key) {
         const char ch = static_cast<char>(keyChar(event.key));
-        if (ch != '\0' && refused_.find(ch) != std::string::npos)
+        if (ch != '\0' && refused_.find(ch) != std::string::npos) {
             return InputEvent::refused();
+        }
     }
     return event;
 }

@@ -7,8 +7,9 @@ namespace {
 constexpr int colourScheme = 1;
 
 Status configure(Toolkit& toolkit) {
-    if (Status reserved = toolkit.reserveScreenMemory(); !reserved)
+    if (Status reserved = toolkit.reserveScreenMemory(); !reserved) {
         return reserved;
+    }
     toolkit.settings() = systemToolkitSettings();
     toolkit.selectColourScheme(colourScheme);
     toolkit.setCursorHook(

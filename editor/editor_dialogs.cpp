@@ -42,23 +42,26 @@ LoadResult EditorDialogs::load(EditorDialog dialog) {
 }
 
 LoadResult EditorDialogs::runOpeningMenu() {
-    if (LoadResult loaded = load(EditorDialog::Menu); !loaded.ok())
+    if (LoadResult loaded = load(EditorDialog::Menu); !loaded.ok()) {
         return loaded;
+    }
     toolkit_.writeDialogText(3, 2, "You can modify parameters");
     toolkit_.writeDialogText(5, 2, "  or just run the scan");
     toolkit_.startDialog();
     const DialogExit exit = runUntilLeft(toolkit_, {menuModify, menuScan});
-    if (exit.control == menuModify)
+    if (exit.control == menuModify) {
         state_.menuChoice = 1;
-    else if (exit.control == menuScan)
+    } else if (exit.control == menuScan) {
         state_.menuChoice = 0;
+    }
     toolkit_.closeDialog();
     return LoadResult{};
 }
 
 LoadResult EditorDialogs::editBeaconList() {
-    if (LoadResult loaded = load(EditorDialog::BeaconList); !loaded.ok())
+    if (LoadResult loaded = load(EditorDialog::BeaconList); !loaded.ok()) {
         return loaded;
+    }
     ParameterSet& params = state_.params;
     for (std::size_t i = 0; i < beaconCount; ++i) {
         toolkit_.bindControl(callsignControl(i), params.callsign[i]);
@@ -75,8 +78,9 @@ LoadResult EditorDialogs::editBeaconList() {
 }
 
 LoadResult EditorDialogs::editFrequencies() {
-    if (LoadResult loaded = load(EditorDialog::Frequencies); !loaded.ok())
+    if (LoadResult loaded = load(EditorDialog::Frequencies); !loaded.ok()) {
         return loaded;
+    }
     for (std::size_t b = 0; b < bandCount; ++b) {
         toolkit_.bindControl(static_cast<int>(b + 1), state_.params.frequency[b]);
         // The scanner sends the text to the transceiver as it stands.
@@ -86,16 +90,18 @@ LoadResult EditorDialogs::editFrequencies() {
     toolkit_.writeDialogText(2, 35, "   now you can modify  ");
     toolkit_.writeDialogText(3, 35, "the frequencies(integers only)");
     toolkit_.writeDialogText(5, 35, "to store the whole list, hit OK");
-    for (int row = 2; row <= 10; row += 2)
+    for (int row = 2; row <= 10; row += 2) {
         toolkit_.writeDialogText(row, 17, "Hz");
+    }
     runUntilLeft(toolkit_, {frequenciesOk});
     toolkit_.closeDialog();
     return LoadResult{};
 }
 
 LoadResult EditorDialogs::editTransceiverSettings() {
-    if (LoadResult loaded = load(EditorDialog::TransceiverSettings); !loaded.ok())
+    if (LoadResult loaded = load(EditorDialog::TransceiverSettings); !loaded.ok()) {
         return loaded;
+    }
     toolkit_.writeDialogText(7, 25, "You can check/modify RX-Parameters now");
     toolkit_.writeDialogText(8, 25, "to store parameters, hit OK");
     GroupValues values = groupValuesOf(state_.params);
@@ -112,15 +118,17 @@ LoadResult EditorDialogs::editTransceiverSettings() {
 }
 
 LoadResult EditorDialogs::askSaveOrScan() {
-    if (LoadResult loaded = load(EditorDialog::SaveOrScan); !loaded.ok())
+    if (LoadResult loaded = load(EditorDialog::SaveOrScan); !loaded.ok()) {
         return loaded;
+    }
     toolkit_.writeDialogText(2, 2, "store parameters only or scan");
     toolkit_.startDialog();
     const DialogExit exit = runUntilLeft(toolkit_, {saveOnly, saveAndScan});
-    if (exit.control == saveOnly)
+    if (exit.control == saveOnly) {
         state_.scanAfterSave = 0;
-    else if (exit.control == saveAndScan)
+    } else if (exit.control == saveAndScan) {
         state_.scanAfterSave = 1;
+    }
     toolkit_.closeDialog();
     return LoadResult{};
 }

@@ -18,8 +18,9 @@ std::int16_t filterValue(std::string_view text) {
 }
 
 std::string filterText(std::int16_t value, const std::string& current) {
-    if (value >= 1 && value <= static_cast<int>(filterWidthCount))
+    if (value >= 1 && value <= static_cast<int>(filterWidthCount)) {
         return std::string(filterWidthText(static_cast<std::size_t>(value)));
+    }
     return current;
 }
 

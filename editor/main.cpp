@@ -26,8 +26,9 @@ int main(int argc, char** argv) {
     using namespace beacons;
     if (const std::optional<int> end =
             answerProgramOptions(parseProgramOptions(argc, argv), "rigset", BEACONS_VERSION, usage,
-                                 "Usage: rigset [--help] [--version]"))
+                                 "Usage: rigset [--help] [--version]")) {
         return *end;
+    }
     // A save too big for the file-size limit keeps the old parameter file.
     failWritesPastFileSizeLimit();
 

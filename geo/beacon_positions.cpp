@@ -10,11 +10,13 @@ extern const std::string_view beaconPositionsText;
 namespace {
 
 std::string upperTrimmed(std::string_view text) {
-    while (!text.empty() && text.back() == ' ')
+    while (!text.empty() && text.back() == ' ') {
         text.remove_suffix(1);
+    }
     std::string out(text);
-    for (char& c : out)
+    for (char& c : out) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
     return out;
 }
 
@@ -27,16 +29,18 @@ Result<std::vector<BeaconSite>> parseBeaconPositions(std::string_view text) {
     int number = 0;
     while (std::getline(lines, line)) {
         ++number;
-        if (line.empty() || line.front() == '#')
+        if (line.empty() || line.front() == '#') {
             continue;
+        }
         std::istringstream fields(line);
         BeaconSite site;
         if (!(fields >> site.callsign >> site.position.latitude_deg >>
               site.position.longitude_deg) ||
             site.position.latitude_deg < -90 || site.position.latitude_deg > 90 ||
-            site.position.longitude_deg < -180 || site.position.longitude_deg > 180)
+            site.position.longitude_deg < -180 || site.position.longitude_deg > 180) {
             return Status::failure("beacon positions, line " + std::to_string(number) +
                                    ": expected CALLSIGN LATITUDE LONGITUDE");
+        }
         fields >> site.locator;
         site.callsign = upperTrimmed(site.callsign);
         sites.push_back(site);
@@ -54,9 +58,11 @@ const std::vector<BeaconSite>& beaconSites() {
 
 std::optional<Position> beaconPosition(std::string_view callsign) {
     const std::string wanted = upperTrimmed(callsign);
-    for (const BeaconSite& site : beaconSites())
-        if (site.callsign == wanted)
+    for (const BeaconSite& site : beaconSites()) {
+        if (site.callsign == wanted) {
             return site.position;
+        }
+    }
     return std::nullopt;
 }
 

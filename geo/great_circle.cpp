@@ -22,10 +22,12 @@ Path greatCircle(const Position& from, const Position& to) {
     const double x =
         std::cos(lat1) * std::sin(lat2) - std::sin(lat1) * std::cos(lat2) * std::cos(dLon);
     double bearing = std::atan2(y, x) * 180.0 / std::numbers::pi;
-    if (bearing < 0)
+    if (bearing < 0) {
         bearing += 360.0;
-    if (bearing >= 360.0)
+    }
+    if (bearing >= 360.0) {
         bearing -= 360.0;
+    }
     return Path{bearing, angle * earthRadius_km};
 }
 

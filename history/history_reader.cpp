@@ -29,25 +29,30 @@ SlotRecord slotFromRow(sqlite3_stmt* s) {
     slot.callsign = columnText(s, 5);
     slot.location = columnText(s, 6);
     slot.signal = sqlite3_column_int(s, 7);
-    if (sqlite3_column_type(s, 8) != SQLITE_NULL)
+    if (sqlite3_column_type(s, 8) != SQLITE_NULL) {
         slot.noise = sqlite3_column_int(s, 8);
+    }
     slot.link = columnText(s, 9);
-    if (sqlite3_column_type(s, 10) != SQLITE_NULL)
+    if (sqlite3_column_type(s, 10) != SQLITE_NULL) {
         slot.clock = ClockQuality{sqlite3_column_int(s, 10) != 0, sqlite3_column_int64(s, 11),
                                   sqlite3_column_int64(s, 12)};
+    }
     if (sqlite3_column_type(s, 13) != SQLITE_NULL) {
         SlotAudio a;
         a.heard = sqlite3_column_int(s, 13) != 0;
         a.confidence = sqlite3_column_double(s, 14);
-        if (sqlite3_column_type(s, 15) != SQLITE_NULL)
+        if (sqlite3_column_type(s, 15) != SQLITE_NULL) {
             a.snr2500_db = sqlite3_column_double(s, 15);
-        if (sqlite3_column_type(s, 16) != SQLITE_NULL)
+        }
+        if (sqlite3_column_type(s, 16) != SQLITE_NULL) {
             a.snrDetector_db = sqlite3_column_double(s, 16);
+        }
         a.steps = sqlite3_column_int(s, 17);
         a.offset_ms = sqlite3_column_double(s, 18);
         a.wrongStation = sqlite3_column_int(s, 19) != 0;
-        if (sqlite3_column_type(s, 20) != SQLITE_NULL)
+        if (sqlite3_column_type(s, 20) != SQLITE_NULL) {
             a.identifiedBeacon = sqlite3_column_int(s, 20);
+        }
         slot.audio = a;
     }
     return slot;
@@ -58,21 +63,27 @@ SlotRecord slotFromRow(sqlite3_stmt* s) {
 Result<std::unique_ptr<HistoryReader>> HistoryReader::open(const std::filesystem::path& path) {
     const std::string name = path.string();
     std::error_code error;
-    if (!std::filesystem::exists(path, error))
+    if (!std::filesystem::exists(path, error)) {
         return Status::failure(name + ": no history yet (beacons records every scan there)");
+    }
     Result<Database> db = openDatabase(path, true, 2000);
-    if (!db)
+    if (!db) {
         return db.status();
+    }
     Result<int> version = schemaVersion(db->get(), name);
-    if (!version)
+    if (!version) {
         return version.status();
-    if (*version > currentSchemaVersion)
+    }
+    if (*version > currentSchemaVersion) {
         return newerSchemaRefusal(name, *version);
-    if (*version == 0)
+    }
+    if (*version == 0) {
         return Status::failure(name + ": no history yet (beacons records every scan there)");
-    if (*version < currentSchemaVersion)
+    }
+    if (*version < currentSchemaVersion) {
         return Status::failure(name + ": an older history (schema " + std::to_string(*version) +
                                "); the next scan of beacons brings it up to date");
+    }
     return std::unique_ptr<HistoryReader>(new HistoryReader(std::move(*db), name));
 }
 
@@ -81,42 +92,54 @@ Result<Statement> HistoryReader::query(const std::string& select, const SlotFilt
     // The clauses are built to suit the indexes: a bare "x IS NULL OR" test
     // would keep SQLite from using them.
     std::string sql = select + " WHERE 1";
-    if (filter.since)
+    if (filter.since) {
         sql += std::string(" AND ") + timeColumn + " >= :since";
-    if (filter.until)
+    }
+    if (filter.until) {
         sql += std::string(" AND ") + timeColumn + " < :until";
-    if (filter.band_hz)
+    }
+    if (filter.band_hz) {
         sql += " AND band_hz BETWEEN :band - 500000 AND :band + 500000";
-    if (filter.callsign)
+    }
+    if (filter.callsign) {
         sql += " AND callsign = :callsign COLLATE NOCASE";
+    }
     sql += " " + tail;
     Result<Statement> statement = prepare(db_.get(), name_, sql.c_str());
-    if (!statement)
+    if (!statement) {
         return statement;
+    }
     sqlite3_stmt* s = statement->get();
-    if (filter.since)
+    if (filter.since) {
         sqlite3_bind_int64(s, sqlite3_bind_parameter_index(s, ":since"), filter.since->unix_ms);
-    if (filter.until)
+    }
+    if (filter.until) {
         sqlite3_bind_int64(s, sqlite3_bind_parameter_index(s, ":until"), filter.until->unix_ms);
-    if (filter.band_hz)
+    }
+    if (filter.band_hz) {
         sqlite3_bind_int64(s, sqlite3_bind_parameter_index(s, ":band"), *filter.band_hz);
-    if (filter.callsign)
+    }
+    if (filter.callsign) {
         sqlite3_bind_text(s, sqlite3_bind_parameter_index(s, ":callsign"), filter.callsign->c_str(),
                           -1, SQLITE_TRANSIENT);
+    }
     return statement;
 }
 
 Result<std::optional<TimeRange>> HistoryReader::range(const SlotFilter& filter) {
     Result<Statement> q =
         query("SELECT min(slot_start_ms), max(slot_start_ms) FROM slots", filter, "");
-    if (!q)
+    if (!q) {
         return q.status();
+    }
     sqlite3_stmt* s = q->get();
     const int rc = sqlite3_step(s);
-    if (rc != SQLITE_ROW)
+    if (rc != SQLITE_ROW) {
         return sqliteFailure(name_, "cannot read the history", rc, db_.get());
-    if (sqlite3_column_type(s, 0) == SQLITE_NULL)
+    }
+    if (sqlite3_column_type(s, 0) == SQLITE_NULL) {
         return std::optional<TimeRange>{};
+    }
     return std::optional<TimeRange>{
         TimeRange{{sqlite3_column_int64(s, 0)}, {sqlite3_column_int64(s, 1)}}};
 }
@@ -140,12 +163,14 @@ bool alignedTo(std::int64_t period_ms, const SlotFilter& filter, UtcTime origin,
 // hours or days (they hold the same figures); the slots themselves otherwise.
 HistoryReader::Source HistoryReader::sourceFor(const SlotFilter& filter, UtcTime origin,
                                                std::int64_t bucket_ms) const {
-    if (alignedTo(day_ms, filter, origin, bucket_ms))
+    if (alignedTo(day_ms, filter, origin, bucket_ms)) {
         return {"slot_days", "start_ms", "max(max_s)", "sum(sum_s) * 1.0 / sum(count)",
                 "CASE WHEN sum(count_n) > 0 THEN sum(sum_n) * 1.0 / sum(count_n) END"};
-    if (alignedTo(hour_ms, filter, origin, bucket_ms))
+    }
+    if (alignedTo(hour_ms, filter, origin, bucket_ms)) {
         return {"slot_hours", "start_ms", "max(max_s)", "sum(sum_s) * 1.0 / sum(count)",
                 "CASE WHEN sum(count_n) > 0 THEN sum(sum_n) * 1.0 / sum(count_n) END"};
+    }
     return {"slots", "slot_start_ms", "max(s)", "avg(s)", "avg(n)"};
 }
 
@@ -157,18 +182,21 @@ Result<std::vector<HeatCell>> HistoryReader::heat(const SlotFilter& filter, UtcT
                   " - :origin) / :bucket AS bucket, " + from.maxSignal + " FROM " + from.table,
               filter, "GROUP BY band_hz, beacon, bucket ORDER BY band_hz, beacon, bucket",
               from.timeColumn);
-    if (!q)
+    if (!q) {
         return q.status();
+    }
     sqlite3_stmt* s = q->get();
     sqlite3_bind_int64(s, sqlite3_bind_parameter_index(s, ":origin"), origin.unix_ms);
     sqlite3_bind_int64(s, sqlite3_bind_parameter_index(s, ":bucket"), bucket_ms);
     std::vector<HeatCell> cells;
     int rc = 0;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         cells.push_back({sqlite3_column_int64(s, 0), sqlite3_column_int(s, 1),
                          sqlite3_column_int64(s, 2), sqlite3_column_int(s, 3)});
-    if (rc != SQLITE_DONE)
+    }
+    if (rc != SQLITE_DONE) {
         return sqliteFailure(name_, "cannot read the history", rc, db_.get());
+    }
     return cells;
 }
 
@@ -179,8 +207,9 @@ Result<std::vector<SeriesPoint>> HistoryReader::series(const SlotFilter& filter,
         std::string("SELECT band_hz, (") + from.timeColumn + " - :origin) / :bucket AS bucket, " +
             from.meanSignal + ", " + from.meanNoise + " FROM " + from.table,
         filter, "GROUP BY band_hz, bucket ORDER BY band_hz, bucket", from.timeColumn);
-    if (!q)
+    if (!q) {
         return q.status();
+    }
     sqlite3_stmt* s = q->get();
     sqlite3_bind_int64(s, sqlite3_bind_parameter_index(s, ":origin"), origin.unix_ms);
     sqlite3_bind_int64(s, sqlite3_bind_parameter_index(s, ":bucket"), bucket_ms);
@@ -189,12 +218,14 @@ Result<std::vector<SeriesPoint>> HistoryReader::series(const SlotFilter& filter,
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         SeriesPoint p{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1),
                       sqlite3_column_double(s, 2), std::nullopt};
-        if (sqlite3_column_type(s, 3) != SQLITE_NULL)
+        if (sqlite3_column_type(s, 3) != SQLITE_NULL) {
             p.noise = sqlite3_column_double(s, 3);
+        }
         points.push_back(p);
     }
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
         return sqliteFailure(name_, "cannot read the history", rc, db_.get());
+    }
     return points;
 }
 
@@ -208,8 +239,9 @@ Result<std::vector<AudioBucket>> HistoryReader::audio(const SlotFilter& filter, 
         filter,
         "AND audio_heard IS NOT NULL GROUP BY band_hz, beacon, bucket "
         "ORDER BY band_hz, beacon, bucket");
-    if (!q)
+    if (!q) {
         return q.status();
+    }
     sqlite3_stmt* s = q->get();
     sqlite3_bind_int64(s, sqlite3_bind_parameter_index(s, ":origin"), origin.unix_ms);
     sqlite3_bind_int64(s, sqlite3_bind_parameter_index(s, ":bucket"), bucket_ms);
@@ -224,12 +256,14 @@ Result<std::vector<AudioBucket>> HistoryReader::audio(const SlotFilter& filter, 
         a.heard = sqlite3_column_int(s, 4);
         a.wrongStation = sqlite3_column_int(s, 5);
         a.maxSteps = sqlite3_column_int(s, 6);
-        if (sqlite3_column_type(s, 7) != SQLITE_NULL)
+        if (sqlite3_column_type(s, 7) != SQLITE_NULL) {
             a.bestSnr2500_db = sqlite3_column_double(s, 7);
+        }
         buckets.push_back(a);
     }
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
         return sqliteFailure(name_, "cannot read the history", rc, db_.get());
+    }
     return buckets;
 }
 
@@ -237,15 +271,18 @@ Result<std::vector<SlotRecord>> HistoryReader::latest(const SlotFilter& filter) 
     Result<Statement> q = query(
         std::string("SELECT ") + slotColumns + " FROM slots WHERE id IN (SELECT max(id) FROM slots",
         filter, "GROUP BY band_hz, beacon) ORDER BY band_hz, beacon");
-    if (!q)
+    if (!q) {
         return q.status();
+    }
     sqlite3_stmt* s = q->get();
     std::vector<SlotRecord> rows;
     int rc = 0;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         rows.push_back(slotFromRow(s));
-    if (rc != SQLITE_DONE)
+    }
+    if (rc != SQLITE_DONE) {
         return sqliteFailure(name_, "cannot read the history", rc, db_.get());
+    }
     return rows;
 }
 
@@ -253,15 +290,19 @@ Status HistoryReader::forEachSlot(const SlotFilter& filter,
                                   const std::function<Status(const SlotRecord&)>& visit) {
     Result<Statement> q = query(std::string("SELECT ") + slotColumns + " FROM slots", filter,
                                 "ORDER BY slot_start_ms, id");
-    if (!q)
+    if (!q) {
         return q.status();
+    }
     sqlite3_stmt* s = q->get();
     int rc = 0;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-        if (Status status = visit(slotFromRow(s)); !status)
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        if (Status status = visit(slotFromRow(s)); !status) {
             return status;
-    if (rc != SQLITE_DONE)
+        }
+    }
+    if (rc != SQLITE_DONE) {
         return sqliteFailure(name_, "cannot read the history", rc, db_.get());
+    }
     return Status::success();
 }
 

@@ -130,55 +130,66 @@ Result<int> schemaVersion(sqlite3* db, std::string_view name) {
     int rc = sqlite3_prepare_v2(
         db, "SELECT count(*) FROM sqlite_schema WHERE name = 'schema_version'", -1, &raw, nullptr);
     Statement tableQuery(raw);
-    if (rc != SQLITE_OK || (rc = sqlite3_step(raw)) != SQLITE_ROW)
+    if (rc != SQLITE_OK || (rc = sqlite3_step(raw)) != SQLITE_ROW) {
         return sqliteFailure(name, "cannot open the history", rc, db);
+    }
     const bool hasTable = sqlite3_column_int(raw, 0) > 0;
     if (!hasTable) {
         rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema", -1, &raw, nullptr);
         Statement anyQuery(raw);
-        if (rc != SQLITE_OK || (rc = sqlite3_step(raw)) != SQLITE_ROW)
+        if (rc != SQLITE_OK || (rc = sqlite3_step(raw)) != SQLITE_ROW) {
             return sqliteFailure(name, "cannot open the history", rc, db);
-        if (sqlite3_column_int(raw, 0) > 0)
+        }
+        if (sqlite3_column_int(raw, 0) > 0) {
             return Status::failure(std::string(name) +
                                    ": an SQLite database, but not a beacons history");
+        }
         return 0;
     }
     rc = sqlite3_prepare_v2(db, "SELECT max(version) FROM schema_version", -1, &raw, nullptr);
     Statement versionQuery(raw);
     if (rc != SQLITE_OK || (rc = sqlite3_step(raw)) != SQLITE_ROW ||
-        sqlite3_column_type(raw, 0) != SQLITE_INTEGER)
+        sqlite3_column_type(raw, 0) != SQLITE_INTEGER) {
         return Status::failure(std::string(name) + ": the history's schema version is missing");
+    }
     return sqlite3_column_int(raw, 0);
 }
 
 Status bringSchemaUpToDate(sqlite3* db, std::string_view name) {
     // IMMEDIATE: the write lock first, so two programs opening a fresh file
     // cannot both create it.
-    if (Status s = execute(db, name, "cannot open the history", "BEGIN IMMEDIATE"); !s)
+    if (Status s = execute(db, name, "cannot open the history", "BEGIN IMMEDIATE"); !s) {
         return s;
+    }
     auto rollback = [&](Status failure) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return failure;
     };
     Result<int> version = schemaVersion(db, name);
-    if (!version)
+    if (!version) {
         return rollback(version.status());
-    if (*version > currentSchemaVersion)
+    }
+    if (*version > currentSchemaVersion) {
         return rollback(newerSchemaRefusal(name, *version));
+    }
     if (*version == 0) {
-        if (Status s = execute(db, name, "cannot create the history", versionOneSql); !s)
+        if (Status s = execute(db, name, "cannot create the history", versionOneSql); !s) {
             return rollback(s);
+        }
         *version = 1;
     }
     for (const Migration& step : migrations) {
-        if (step.from != *version)
+        if (step.from != *version) {
             continue;
-        if (Status s = execute(db, name, "cannot bring the history up to date", step.sql); !s)
+        }
+        if (Status s = execute(db, name, "cannot bring the history up to date", step.sql); !s) {
             return rollback(s);
+        }
         *version = step.from + 1;
     }
-    if (Status s = execute(db, name, "cannot open the history", "COMMIT"); !s)
+    if (Status s = execute(db, name, "cannot open the history", "COMMIT"); !s) {
         return rollback(s);
+    }
     return Status::success();
 }
 

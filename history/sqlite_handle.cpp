@@ -34,16 +34,18 @@ Status sqliteFailure(std::string_view name, std::string_view doing, int code, sq
 
 Status execute(sqlite3* db, std::string_view name, std::string_view doing, const char* sql) {
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
         return sqliteFailure(name, doing, rc, db);
+    }
     return Status::success();
 }
 
 Result<Statement> prepare(sqlite3* db, std::string_view name, const char* sql) {
     sqlite3_stmt* raw = nullptr;
     const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
         return sqliteFailure(name, "cannot read the history", rc, db);
+    }
     return Statement(raw);
 }
 

@@ -41,11 +41,14 @@ int daysInMonth(int y, int m) {
 }
 
 bool number(std::string_view text, std::size_t at, std::size_t width, int& value) {
-    if (at + width > text.size())
+    if (at + width > text.size()) {
         return false;
-    for (std::size_t i = at; i < at + width; ++i)
-        if (text[i] < '0' || text[i] > '9')
+    }
+    for (std::size_t i = at; i < at + width; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
             return false;
+        }
+    }
     std::from_chars(text.data() + at, text.data() + at + width, value);
     return true;
 }
@@ -92,30 +95,38 @@ std::string formatMinute(UtcTime t) {
 std::optional<UtcTime> parseUtcDate(std::string_view text) {
     CivilTime c;
     if (!number(text, 0, 4, c.year) || text.size() < 10 || text[4] != '-' || text[7] != '-' ||
-        !number(text, 5, 2, c.month) || !number(text, 8, 2, c.day))
+        !number(text, 5, 2, c.month) || !number(text, 8, 2, c.day)) {
         return std::nullopt;
-    if (c.month < 1 || c.month > 12 || c.day < 1 || c.day > daysInMonth(c.year, c.month))
+    }
+    if (c.month < 1 || c.month > 12 || c.day < 1 || c.day > daysInMonth(c.year, c.month)) {
         return std::nullopt;
-    if (text.size() == 10)
+    }
+    if (text.size() == 10) {
         return fromCivil(c);
+    }
     if ((text[10] != 'T' && text[10] != ' ') || text.size() < 16 || text[13] != ':' ||
-        !number(text, 11, 2, c.hour) || !number(text, 14, 2, c.minute))
+        !number(text, 11, 2, c.hour) || !number(text, 14, 2, c.minute)) {
         return std::nullopt;
+    }
     if (text.size() > 16 &&
-        (text.size() != 19 || text[16] != ':' || !number(text, 17, 2, c.second)))
+        (text.size() != 19 || text[16] != ':' || !number(text, 17, 2, c.second))) {
         return std::nullopt;
-    if (c.hour > 23 || c.minute > 59 || c.second > 59)
+    }
+    if (c.hour > 23 || c.minute > 59 || c.second > 59) {
         return std::nullopt;
+    }
     return fromCivil(c);
 }
 
 std::optional<int> noiseFromText(std::string_view noiseText) {
-    if (noiseText.empty() || noiseText.size() > 4)
+    if (noiseText.empty() || noiseText.size() > 4) {
         return std::nullopt;
+    }
     int value = 0;
     for (char c : noiseText) {
-        if (c < '0' || c > '9')
+        if (c < '0' || c > '9') {
             return std::nullopt;
+        }
         value = value * 10 + (c - '0');
     }
     return value;

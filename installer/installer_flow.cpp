@@ -32,8 +32,9 @@ std::vector<std::string> installCommands(const std::string& targetPath) {
 }
 
 ProgramOutcome runInstaller(Toolkit& toolkit, CommandProcessor& commands) {
-    if (Status started = startToolkit(toolkit); !started)
+    if (Status started = startToolkit(toolkit); !started) {
         return ProgramOutcome{.exitStatus = 1, .errorLine = started.message()};
+    }
     toolkit.console().clear();
 
     std::string targetPath = proposedPath;
@@ -43,10 +44,12 @@ ProgramOutcome runInstaller(Toolkit& toolkit, CommandProcessor& commands) {
     std::int16_t positionRow = 0, positionCol = 0;
     reader.seekLabel(block, 0);
     const LoadResult loaded = loader.loadDialog(reader, positionRow, positionCol);
-    if (loaded.outcome == LoadOutcome::UnknownKeyword)
+    if (loaded.outcome == LoadOutcome::UnknownKeyword) {
         return ProgramOutcome{.exitStatus = 1, .errorLine = {}};
-    if (!loaded.ok())
+    }
+    if (!loaded.ok()) {
         return ProgramOutcome{.exitStatus = 1, .errorLine = loaded.message};
+    }
 
     toolkit.bindControl(pathField, targetPath);
     toolkit.startDialog();
@@ -57,9 +60,11 @@ ProgramOutcome runInstaller(Toolkit& toolkit, CommandProcessor& commands) {
 
     // The dialog stays open; the copy messages go under its window and shadow.
     toolkit.console().moveCursor(positionRow + loader.lastFrame().height + 1, 1);
-    for (const std::string& line : installCommands(targetPath))
-        if (Status ran = commands.run(line); !ran)
+    for (const std::string& line : installCommands(targetPath)) {
+        if (Status ran = commands.run(line); !ran) {
             return ProgramOutcome{.exitStatus = 1, .errorLine = ran.message()};
+        }
+    }
     return ProgramOutcome{};
 }
 

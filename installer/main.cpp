@@ -27,8 +27,9 @@ int main(int argc, char** argv) {
     using namespace beacons;
     if (const std::optional<int> end = answerProgramOptions(
             parseProgramOptions(argc, argv), "beacons-install", BEACONS_VERSION, usage,
-            "Usage: beacons-install [--help] [--version]"))
+            "Usage: beacons-install [--help] [--version]")) {
         return *end;
+    }
 
     HostMachine machine;
     ProgramOutcome result;

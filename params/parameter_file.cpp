@@ -27,10 +27,12 @@ class ItemReader {
 
     // The next item, or nothing when the data ends where an item should begin.
     std::optional<std::string> next() {
-        while (!atEnd() && peek() == space)
+        while (!atEnd() && peek() == space) {
             ++pos_;
-        if (atEnd() || peek() == endOfFile)
+        }
+        if (atEnd() || peek() == endOfFile) {
             return std::nullopt;
+        }
         if (peek() == quote) {
             ++pos_;
             return quotedItem();
@@ -45,8 +47,9 @@ class ItemReader {
     // After a CR, a directly following LF belongs to the same line end.
     void consumeLineEnd() {
         ++pos_;
-        if (!atEnd() && peek() == lf)
+        if (!atEnd() && peek() == lf) {
             ++pos_;
+        }
     }
 
     std::string quotedItem() {
@@ -54,15 +57,18 @@ class ItemReader {
         const std::size_t end = close == std::string_view::npos ? bytes_.size() : close;
         std::string item(bytes_.substr(pos_, end - pos_));
         pos_ = end;
-        if (atEnd())
+        if (atEnd()) {
             return item;
+        }
         ++pos_;  // the closing quote
-        while (!atEnd() && (peek() == space || peek() == tab || peek() == lf))
+        while (!atEnd() && (peek() == space || peek() == tab || peek() == lf)) {
             ++pos_;
-        if (!atEnd() && peek() == comma)
+        }
+        if (!atEnd() && peek() == comma) {
             ++pos_;
-        else if (!atEnd() && peek() == cr)
+        } else if (!atEnd() && peek() == cr) {
             consumeLineEnd();
+        }
         return item;
     }
 
@@ -70,21 +76,25 @@ class ItemReader {
 
     std::string unquotedItem() {
         std::size_t end = pos_;
-        while (end < bytes_.size() && !endsUnquoted(bytes_[end]))
+        while (end < bytes_.size() && !endsUnquoted(bytes_[end])) {
             ++end;
+        }
         std::string item;
         item.reserve(end - pos_);
         for (std::size_t i = pos_; i < end; ++i) {
-            if (bytes_[i] != lf && bytes_[i] != tab)
+            if (bytes_[i] != lf && bytes_[i] != tab) {
                 item.push_back(bytes_[i]);
+            }
         }
         pos_ = end;
-        if (atEnd() || peek() == endOfFile)
+        if (atEnd() || peek() == endOfFile) {
             return item;  // 0x1A is left for the next item, which then finds the file short
-        if (peek() == comma)
+        }
+        if (peek() == comma) {
             ++pos_;
-        else
+        } else {
             consumeLineEnd();
+        }
         return item;
     }
 
@@ -95,18 +105,21 @@ class ItemReader {
 // Item n (0-based) in file order: callsign 1, location 1, ... location 18,
 // frequencies 1 to 5, settings 1 to 10.
 std::string& itemField(ParameterSet& params, std::size_t n) {
-    if (n < 2 * beaconCount)
+    if (n < 2 * beaconCount) {
         return n % 2 == 0 ? params.callsign[n / 2] : params.location[n / 2];
+    }
     n -= 2 * beaconCount;
-    if (n < bandCount)
+    if (n < bandCount) {
         return params.frequency[n];
+    }
     return params.settings[n - bandCount];
 }
 
 void appendQuoted(std::string& out, std::string_view value) {
     out.push_back(quote);
-    for (char c : value)
+    for (char c : value) {
         out.push_back(c == quote ? '\'' : c);
+    }
     out.push_back(quote);
 }
 
@@ -122,8 +135,9 @@ ParameterParse parseParameterBytes(std::string_view bytes) {
     ItemReader reader(bytes);
     while (parse.itemCount < parameterItemCount) {
         std::optional<std::string> item = reader.next();
-        if (!item)
+        if (!item) {
             break;
+        }
         itemField(parse.params, parse.itemCount) = std::move(*item);
         ++parse.itemCount;
     }
@@ -152,13 +166,15 @@ std::string formatParameterBytes(const ParameterSet& params) {
 ParameterFileRead readParameterFile(const Drives& drives, ParameterSet& params) {
     const std::string name(parameterFilePath);
     Result<std::filesystem::path> path = drives.hostPath(parameterFilePath);
-    if (!path)
+    if (!path) {
         return {ParameterReadOutcome::Failed, "Cannot read " + name + ": " + path.message()};
+    }
 
     FileRead file = readTextFile(*path);
     if (!file.ok) {
-        if (file.failure == ReadFailure::Missing)
+        if (file.failure == ReadFailure::Missing) {
             return {ParameterReadOutcome::Missing, name + " not found"};
+        }
         return {ParameterReadOutcome::Failed, "Cannot read " + name + ": " + file.message};
     }
 
@@ -175,11 +191,13 @@ ParameterFileRead readParameterFile(const Drives& drives, ParameterSet& params) 
 Status writeParameterFile(const Drives& drives, const ParameterSet& params) {
     const std::string name(parameterFilePath);
     Result<std::filesystem::path> path = drives.hostPath(parameterFilePath);
-    if (!path)
+    if (!path) {
         return Status::failure("Cannot write " + name + ": " + path.message());
+    }
     Status written = writeFileAtomically(*path, formatParameterBytes(params));
-    if (!written)
+    if (!written) {
         return Status::failure("Cannot write " + name + ": " + written.message());
+    }
     return written;
 }
 

@@ -6,8 +6,9 @@ namespace beacons {
 
 int exactSettingValue(Setting setting, std::string_view text) {
     for (const SettingText& row : settingTexts) {
-        if (row.setting == setting && row.text == text)
+        if (row.setting == setting && row.text == text) {
             return row.value;
+        }
     }
     return 0;
 }
@@ -50,8 +51,9 @@ constexpr std::array<std::string_view, filterWidthCount> filterRows = [] {
     std::array<std::string_view, filterWidthCount> rows{};
     std::size_t n = 0;
     for (const SettingText& row : settingTexts) {
-        if (row.setting == Setting::FilterWidth && n < rows.size())
+        if (row.setting == Setting::FilterWidth && n < rows.size()) {
             rows[n++] = row.text;
+        }
     }
     return rows;
 }();
@@ -64,8 +66,9 @@ std::string_view filterWidthText(std::size_t item) {
 
 int filterWidthItem(std::string_view filterWidth) {
     for (std::size_t i = 0; i < filterRows.size(); ++i) {
-        if (filterRows[i] == filterWidth)
+        if (filterRows[i] == filterWidth) {
             return static_cast<int>(i) + 1;
+        }
     }
     return 0;
 }

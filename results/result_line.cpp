@@ -9,12 +9,14 @@ namespace {
 constexpr std::size_t timeStamp_chars = 8;
 
 bool isTimeStamp(std::string_view text) {
-    if (text.size() != timeStamp_chars)
+    if (text.size() != timeStamp_chars) {
         return false;
+    }
     for (std::size_t i = 0; i < text.size(); ++i) {
         const bool colon = i == 2 || i == 5;
-        if (colon ? text[i] != ':' : !isDigit(text[i]))
+        if (colon ? text[i] != ':' : !isDigit(text[i])) {
             return false;
+        }
     }
     return true;
 }
@@ -24,10 +26,11 @@ bool isTimeStamp(std::string_view text) {
 // at column 7; a longer callsign ends at its first blank instead.
 void splitLabel(std::string_view label, ResultEntry& entry) {
     std::size_t cut = std::string_view::npos;
-    if (label.size() > callsignWidth && label[callsignWidth] == ' ')
+    if (label.size() > callsignWidth && label[callsignWidth] == ' ') {
         cut = callsignWidth;
-    else
+    } else {
         cut = label.find(' ');
+    }
     if (cut == std::string_view::npos) {
         entry.callsign = std::string(trimBlanks(label));
         return;
@@ -42,21 +45,25 @@ void splitReadings(std::string_view readings, ResultEntry& entry) {
     std::size_t digits = 0;
     int value = 0;
     while (digits < readings.size() && isDigit(readings[digits])) {
-        if (value < 100000)  // a flood of digits stays a large number, not an overflow
+        if (value < 100000) {  // a flood of digits stays a large number, not an overflow
             value = value * 10 + (readings[digits] - '0');
+        }
         ++digits;
     }
-    if (digits > 0)
+    if (digits > 0) {
         entry.signal = value;
-    if (digits < readings.size() && readings[digits] == '/')
+    }
+    if (digits < readings.size() && readings[digits] == '/') {
         entry.noise = std::string(trimBlanks(readings.substr(digits + 1)));
-    else
+    } else {
         entry.signal.reset();  // no "/": the figures cannot be told apart
+    }
 }
 
 std::string padded(std::string text, std::size_t width) {
-    if (text.size() < width)
+    if (text.size() < width) {
         text.resize(width, ' ');
+    }
     return text;
 }
 
@@ -94,11 +101,13 @@ std::string formatResultEntry(const ResultEntry& entry) {
 
 std::optional<ResultEntry> parseResultEntry(std::string_view text) {
     const std::size_t readingsAt = text.rfind(readingsMarker);
-    if (readingsAt == std::string_view::npos)
+    if (readingsAt == std::string_view::npos) {
         return std::nullopt;
+    }
     const std::size_t frequencyEnd = text.substr(0, readingsAt).rfind(frequencyMarker);
-    if (frequencyEnd == std::string_view::npos)
+    if (frequencyEnd == std::string_view::npos) {
         return std::nullopt;
+    }
 
     ResultEntry entry;
     const std::string_view beforeMarker = text.substr(0, frequencyEnd);
@@ -109,27 +118,32 @@ std::optional<ResultEntry> parseResultEntry(std::string_view text) {
     // " " callsign " " location " " frequency: the label lies between the
     // first blank and the one before the frequency.
     std::string_view label = beforeMarker.substr(0, frequencyStart);
-    if (!label.empty() && label.front() == ' ')
+    if (!label.empty() && label.front() == ' ') {
         label.remove_prefix(1);
-    if (!label.empty() && label.back() == ' ')
+    }
+    if (!label.empty() && label.back() == ' ') {
         label.remove_suffix(1);
+    }
     splitLabel(label, entry);
 
     const std::size_t timeStart = frequencyEnd + frequencyMarker.size();
     const std::string_view time = trimBlanks(text.substr(timeStart, readingsAt - timeStart));
-    if (isTimeStamp(time))
+    if (isTimeStamp(time)) {
         entry.timeStamp = std::string(time);
+    }
 
     splitReadings(text.substr(readingsAt + readingsMarker.size()), entry);
     return entry;
 }
 
 std::optional<std::string_view> quotedEntry(std::string_view line) {
-    if (line.empty() || line.front() != '"')
+    if (line.empty() || line.front() != '"') {
         return std::nullopt;
+    }
     line.remove_prefix(1);
-    if (!line.empty() && line.back() == '"')
+    if (!line.empty() && line.back() == '"') {
         line.remove_suffix(1);
+    }
     return line;
 }
 

@@ -34,8 +34,9 @@ Result<ClockStepOutcome> runClockStep(ClockMethod method, CommandProcessor& comm
         case ClockMethod::None:
             break;
     }
-    if (!ran)
+    if (!ran) {
         return ran;
+    }
     return ClockStepOutcome::Continue;
 }
 

@@ -31,30 +31,36 @@ void replyPause(Clock& clock) {
 
 // A reply that begins with an error mark counts by its last six characters.
 bool replyAccepted(std::string reply) {
-    if (reply.rfind(errorPrefix, 0) == 0 && reply.size() > expectedReply.size())
+    if (reply.rfind(errorPrefix, 0) == 0 && reply.size() > expectedReply.size()) {
         reply = reply.substr(reply.size() - expectedReply.size());
+    }
     return reply == expectedReply;
 }
 
 // The exchange on the open port: queries, pause, reply, set-up.
 Result<std::string> exchange(const TransceiverCommands& commands, SerialLink& link, Clock& clock) {
     for (std::string_view command : {"PS1;", "AI0;"}) {
-        if (auto sent = link.sendCommand(command); !sent.ok())
+        if (auto sent = link.sendCommand(command); !sent.ok()) {
             return sent;
+        }
     }
-    if (auto discarded = link.readWaiting(); !discarded)
+    if (auto discarded = link.readWaiting(); !discarded) {
         return discarded.status();
-    if (auto sent = link.sendCommand("ID;"); !sent.ok())
+    }
+    if (auto sent = link.sendCommand("ID;"); !sent.ok()) {
         return sent;
+    }
     replyPause(clock);
     auto reply = link.readWaiting();
-    if (!reply)
+    if (!reply) {
         return reply;
+    }
     for (std::string_view command :
          {std::string_view("FR0;"), std::string_view("MD3;"),
           std::string_view(commands.antennaCommand), std::string_view(commands.filterCommand)}) {
-        if (auto sent = link.sendCommand(command); !sent.ok())
+        if (auto sent = link.sendCommand(command); !sent.ok()) {
             return sent;
+        }
     }
     return reply;
 }
@@ -71,11 +77,13 @@ void showIdentified(TextScreen& screen) {
 // "no reply from COM1 (/dev/ttyS0)", "received "ID019;" from COM1 (...)".
 // A long reply is cut; the screen shows control bytes as glyphs.
 std::string whatCameBack(const std::string& reply, const std::string& port) {
-    if (reply.empty())
+    if (reply.empty()) {
         return "no reply from " + port;
+    }
     std::string shown = reply;
-    if (shown.size() > shownReply_max)
+    if (shown.size() > shownReply_max) {
         shown = shown.substr(0, shownReply_max - 3) + "...";
+    }
     return "received \"" + shown + "\" from " + port;
 }
 
@@ -98,12 +106,15 @@ Result<IdentifyOutcome> identifyTransceiver(const TransceiverCommands& commands,
                                             TextScreen& screen, Clock& clock) {
     std::string reply(expectedReply);
     if (!decodePort(serialPort).simulation) {
-        if (auto opened = link.openLink(commands.portSpec, SerialDirection::BothWays); !opened.ok())
+        if (auto opened = link.openLink(commands.portSpec, SerialDirection::BothWays);
+            !opened.ok()) {
             return opened;
+        }
         auto exchanged = exchange(commands, link, clock);
         link.closeLink();
-        if (!exchanged)
+        if (!exchanged) {
             return exchanged.status();
+        }
         reply = std::move(*exchanged);
     }
     if (replyAccepted(reply)) {

@@ -6,12 +6,14 @@
 namespace beacons {
 
 std::string linkText(const ParameterSet& params, const Environment* wiring) {
-    if (isSimulation(params))
+    if (isSimulation(params)) {
         return simulationLinkText;
+    }
     const std::string portSpec = buildTransceiverCommands(params).portSpec;
     const std::string comName = portSpec.substr(0, portSpec.find(':'));
-    if (wiring == nullptr)
+    if (wiring == nullptr) {
         return comName;
+    }
     Result<ComDevice> device = comDevice(comName, *wiring);
     return device ? device->devicePath : comName;
 }

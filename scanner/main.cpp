@@ -54,10 +54,11 @@ std::atomic<int> stopSignal{0};
 class SignalStop : public beacons::StopRequest {
   public:
     void listen(bool on) override {
-        if (on)
+        if (on) {
             beacons::requestStopOn({SIGINT, SIGTERM, SIGHUP}, stopSignal);
-        else
+        } else {
             beacons::cancelStopRequests();
+        }
     }
     std::string requested() const override {
         switch (stopSignal.load()) {
@@ -78,8 +79,9 @@ class SignalStop : public beacons::StopRequest {
 // A scan stopped by a signal ends as that signal would have ended it, once
 // its entries are out and its error line is written.
 void endByTheStopSignal() {
-    if (const int sig = stopSignal.load(); sig != 0)
+    if (const int sig = stopSignal.load(); sig != 0) {
         ::raise(sig);
+    }
 }
 
 }  // namespace
@@ -88,8 +90,9 @@ int main(int argc, char** argv) {
     using namespace beacons;
     const ScannerCommandLine commandLine = parseScannerCommandLine(argc, argv);
     if (const std::optional<int> end = answerProgramOptions(
-            commandLine.options, "beacons", BEACONS_VERSION, usage, scannerUsageLine))
+            commandLine.options, "beacons", BEACONS_VERSION, usage, scannerUsageLine)) {
         return *end;
+    }
     failWritesPastFileSizeLimit();
 
     HostMachine machine;
@@ -109,12 +112,14 @@ int main(int argc, char** argv) {
         *dosCommands,
         [&] {
             screen.drain();
-            if (keyboard)
+            if (keyboard) {
                 keyboard->release();
+            }
         },
         [&] {
-            if (keyboard)
+            if (keyboard) {
                 keyboard->retake();
+            }
         });
 
     ScannerPlatform platform{machine.drives(), screen, machine.clock(), serialPorts, commands,
@@ -127,10 +132,11 @@ int main(int argc, char** argv) {
     // countdown, and the scans run on their S-meter readings.
     Result<std::unique_ptr<AudioSource>> audioSource =
         openAudioSource(environment, machine.clock());
-    if (audioSource)
+    if (audioSource) {
         platform.audio = audioSource->get();
-    else
+    } else {
         platform.audioProblem = audioSource.message();
+    }
     const ProgramOutcome outcome = runScanner(platform, commandLine.run);
 
     // The screen output is complete and the cursor shown before the error line.

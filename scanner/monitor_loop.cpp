@@ -21,24 +21,28 @@ struct ClockCheck {
 // scan runs all the same.
 ClockCheck checkClock(ClockQualitySource* source) {
     ClockCheck check;
-    if (source == nullptr)
+    if (source == nullptr) {
         return check;
+    }
     Result<ClockQuality> quality = source->read();
     if (!quality) {
         check.warning = quality.message();
         return check;
     }
     check.state = *quality;
-    if (std::optional<std::string> warning = clockWarning(*quality))
+    if (std::optional<std::string> warning = clockWarning(*quality)) {
         check.warning = *warning;
+    }
     return check;
 }
 
 history::ScanEnding endingOf(const Status& scanned, const StopRequest* stop) {
-    if (scanned)
+    if (scanned) {
         return history::ScanEnding::Complete;
-    if (stop != nullptr && !stop->requested().empty())
+    }
+    if (stop != nullptr && !stop->requested().empty()) {
         return history::ScanEnding::Interrupted;
+    }
     return history::ScanEnding::Failed;
 }
 
@@ -57,23 +61,26 @@ ProgramOutcome scanOnce(ScanSession& session, bool afterAnother,
     options.observer = &session.recorder;
     options.keepEarlierScans = afterAnother;
     options.audio = session.audio;
-    if (!platform.audioProblem.empty())
+    if (!platform.audioProblem.empty()) {
         options.audioNotice =
             "Warning: " + platform.audioProblem + ". The scan goes on without audio.";
+    }
     // A printer that cannot work is told now, not after 16 minutes; the scan
     // runs all the same and the file is still written.
     if (outputs.printer) {
-        if (Status ready = platform.printer.check(); !ready)
+        if (Status ready = platform.printer.check(); !ready) {
             options.notice = ("Warning: " + ready.message() + ". The printout will fail.")
                                  .substr(0, noticeLimit_chars);
+        }
     }
     const ClockCheck clock = checkClock(platform.clockQuality);
     options.clockNotice = clock.warning;
     // The beacons' keying measured the clock's error in the last scan: that
     // says more than the kernel's bound on it, and takes the row.
     if (audioClock) {
-        if (std::optional<std::string> heard = audioClockWarning(*audioClock))
+        if (std::optional<std::string> heard = audioClockWarning(*audioClock)) {
             options.clockNotice = *heard;
+        }
     }
     audioClock.reset();
     options.audioClock = &audioClock;
@@ -85,19 +92,22 @@ ProgramOutcome scanOnce(ScanSession& session, bool afterAnother,
     session.recorder.scanEnded(platform.clock.utcNow_ms(), endingOf(scanned, platform.stop));
     // A scan that cannot go on still keeps what it measured.
     const std::size_t measured = measuredEntries(table);
-    if (!scanned && measured == 0)
+    if (!scanned && measured == 0) {
         return failed(scanned);
+    }
     const Status output =
         outputResults(table, outputs, platform.printer, platform.drives, measured);
     if (!scanned) {
         std::string line = scanned.message() + " (" + std::to_string(measured) + " of " +
                            std::to_string(allEntries) + " entries measured)";
-        if (!output)
+        if (!output) {
             line += "; " + output.message();
+        }
         return {exitStatusOf(ScannerExit::Failure), line};
     }
-    if (!output)
+    if (!output) {
         return failed(output);
+    }
     return {};
 }
 
@@ -108,10 +118,12 @@ ProgramOutcome runScans(ScanSession& session, const ScannerRun& run) {
     for (int done = 0;;) {
         ProgramOutcome outcome = scanOnce(session, done > 0, audioClock);
         ++done;
-        if (outcome.exitStatus != exitStatusOf(ScannerExit::Normal))
+        if (outcome.exitStatus != exitStatusOf(ScannerExit::Normal)) {
             return outcome;
-        if (run.scans != ScannerRun::untilStopped && done >= run.scans)
+        }
+        if (run.scans != ScannerRun::untilStopped && done >= run.scans) {
             return outcome;
+        }
     }
 }
 

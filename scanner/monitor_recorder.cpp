@@ -29,29 +29,34 @@ constexpr const char* historyOffAdvice =
 
 Result<std::unique_ptr<history::HistoryStore>> openHistory(
     const Result<history::HistoryLocation>& location, const history::StoreOptions& options) {
-    if (!location)
+    if (!location) {
         return Status::failure(location.message());
-    if (!location.value().enabled)
+    }
+    if (!location.value().enabled) {
         return std::unique_ptr<history::HistoryStore>();
+    }
     Result<std::unique_ptr<history::HistoryStore>> store =
         history::HistoryStore::open(location.value().path, options);
-    if (!store)
+    if (!store) {
         return Status::failure(store.message() + historyOffAdvice);
+    }
     return store;
 }
 
 void ScanRecorder::tell(const Status& failure) {
     // Once: a full disk would otherwise say so in every slot.
-    if (failureShown_)
+    if (failureShown_) {
         return;
+    }
     failureShown_ = true;
     screen_.showWarningLine(failure.message() + recordingGoesOn);
 }
 
 void ScanRecorder::scanStarted(std::int64_t cycleStartUtc_ms) {
     scanId_.reset();
-    if (store_ == nullptr)
+    if (store_ == nullptr) {
         return;
+    }
     Result<std::int64_t> id = store_->beginScan({cycleStartUtc_ms});
     if (!id) {
         tell(id.status());
@@ -61,8 +66,9 @@ void ScanRecorder::scanStarted(std::int64_t cycleStartUtc_ms) {
 }
 
 void ScanRecorder::slotMeasured(const SlotReading& reading) {
-    if (store_ == nullptr || !scanId_)
+    if (store_ == nullptr || !scanId_) {
         return;
+    }
     history::SlotRecord slot;
     slot.scanId = *scanId_;
     slot.slotStart = {reading.slotStartUtc_ms};
@@ -76,15 +82,18 @@ void ScanRecorder::slotMeasured(const SlotReading& reading) {
     slot.link = link_;
     slot.clock = clock_;
     slot.audio = reading.audio;
-    if (Status recorded = store_->recordSlot(slot); !recorded)
+    if (Status recorded = store_->recordSlot(slot); !recorded) {
         tell(recorded);
+    }
 }
 
 void ScanRecorder::scanEnded(std::int64_t endUtc_ms, history::ScanEnding ending) {
-    if (store_ == nullptr || !scanId_)
+    if (store_ == nullptr || !scanId_) {
         return;
-    if (Status s = store_->endScan(*scanId_, {endUtc_ms}, ending); !s)
+    }
+    if (Status s = store_->endScan(*scanId_, {endUtc_ms}, ending); !s) {
         tell(s);
+    }
     scanId_.reset();
 }
 

@@ -27,25 +27,31 @@ const std::string& entryAt(const ResultTable& table, std::size_t n) {
 // either way.
 Status printEntries(const ResultTable& table, std::size_t entryCount, Printer& printer) {
     Status status = Status::success();
-    for (std::size_t n = 0; n < entryCount && status; ++n)
+    for (std::size_t n = 0; n < entryCount && status; ++n) {
         status = printer.print(printedLine(entryAt(table, n)));
+    }
     Status finished = printer.finish();
-    if (!status)
+    if (!status) {
         return printerFailure(status);
-    if (!finished)
+    }
+    if (!finished) {
         return printerFailure(finished);
+    }
     return Status::success();
 }
 
 Status writeResultFile(const ResultTable& table, std::size_t entryCount, const Drives& drives) {
     Result<std::filesystem::path> path = drives.hostPath(resultFilePath);
-    if (!path)
+    if (!path) {
         return fileFailure(path.message());
+    }
     std::string bytes;
-    for (std::size_t n = 0; n < entryCount; ++n)
+    for (std::size_t n = 0; n < entryCount; ++n) {
         bytes += resultFileLine(entryAt(table, n));
-    if (Status written = writeFileAtomically(*path, bytes); !written)
+    }
+    if (Status written = writeFileAtomically(*path, bytes); !written) {
         return fileFailure(written.message());
+    }
     return Status::success();
 }
 
@@ -53,8 +59,9 @@ Status writeResultFile(const ResultTable& table, std::size_t entryCount, const D
 
 std::size_t measuredEntries(const ResultTable& table) {
     std::size_t n = 0;
-    while (n < allEntries && !entryAt(table, n).empty())
+    while (n < allEntries && !entryAt(table, n).empty()) {
         ++n;
+    }
     return n;
 }
 
@@ -64,8 +71,9 @@ Status outputResults(const ResultTable& table, OutputDestinations to, Printer& p
     // Each output runs whatever became of the other; both failures are told.
     Status printed = to.printer ? printEntries(table, entryCount, printer) : Status::success();
     Status filed = to.file ? writeResultFile(table, entryCount, drives) : Status::success();
-    if (!printed && !filed)
+    if (!printed && !filed) {
         return Status::failure(printed.message() + "; " + filed.message());
+    }
     return printed ? filed : printed;
 }
 

@@ -94,10 +94,11 @@ Status stoppedBy(const std::string& reason) {
 }
 
 void showStartMessage(TextScreen& screen, bool keepEarlierScans) {
-    if (keepEarlierScans)
+    if (keepEarlierScans) {
         screen.clearKeepingScrollback();
-    else
+    } else {
         screen.clear();
+    }
     screen.moveCursor(8, 2);
     screen.write("transceiver identified, all O.K. , please wait...");
     screen.endLine();
@@ -120,22 +121,26 @@ Status waitForCycleStart(Scan& scan) {
     Clock& clock = scan.clock;
     long shown = -1;
     for (;;) {
-        if (const std::string reason = stopReason(scan); !reason.empty())
+        if (const std::string reason = stopReason(scan); !reason.empty()) {
             return stoppedBy(reason);
-        if (wholeSecondsOfDay(clock) % cycle_s == 0)
+        }
+        if (wholeSecondsOfDay(clock) % cycle_s == 0) {
             return Status::success();
+        }
         const double mono_s = clock.monotonic_s();
         const double tod_s = clock.timeOfDay_s();
         const long whole = static_cast<long>(std::floor(tod_s));
         long toGo = cycle_s - whole % cycle_s;
-        if (toGo == cycle_s)
+        if (toGo == cycle_s) {
             toGo = 0;  // the cycle started just after the test above
+        }
         if (toGo != shown) {
             showCountdown(screen, toGo);
             shown = toGo;
         }
-        if (toGo == 0)
+        if (toGo == 0) {
             continue;
+        }
         clock.sleepUntilMonotonic(mono_s + (static_cast<double>(whole + 1) - tod_s) + justAfter_s);
     }
 }
@@ -149,8 +154,9 @@ void showSuccessMessage(TextScreen& screen) {
 }
 
 Status tune(Scan& scan, std::size_t band) {
-    if (Status s = scan.link.openLink(scan.commands.portSpec, SerialDirection::SendOnly); !s)
+    if (Status s = scan.link.openLink(scan.commands.portSpec, SerialDirection::SendOnly); !s) {
         return s;
+    }
     Status sent = scan.link.sendCommand(scan.commands.tuneCommand[band]);
     scan.link.closeLink();
     return sent;
@@ -166,8 +172,9 @@ Result<std::string> readSignal(Scan& scan) {
         }
         return reply;
     }
-    if (Status s = scan.link.openLink(scan.commands.portSpec, SerialDirection::BothWays); !s)
+    if (Status s = scan.link.openLink(scan.commands.portSpec, SerialDirection::BothWays); !s) {
         return s;
+    }
     for (int i = 0; i < sampleCount; ++i) {
         if (Status s = scan.link.sendCommand(signalQuery); !s) {
             scan.link.closeLink();
@@ -193,17 +200,20 @@ double noiseGiveUpTarget(Clock& clock) {
 Result<std::optional<std::string>> awaitNoiseReply(Scan& scan, double giveUp_s) {
     for (;;) {
         Result<std::size_t> waiting = scan.link.countWaiting();
-        if (!waiting)
+        if (!waiting) {
             return waiting.status();
+        }
         if (*waiting >= replyLength) {
             Result<std::string> reply = scan.link.readWaiting();
-            if (!reply)
+            if (!reply) {
                 return reply.status();
+            }
             return std::optional<std::string>(std::move(*reply));
         }
         const double now_s = scan.clock.monotonic_s();
-        if (now_s >= giveUp_s)
+        if (now_s >= giveUp_s) {
             return std::optional<std::string>();
+        }
         scan.clock.sleepUntilMonotonic(std::min(now_s + noisePollStep_s, giveUp_s));
     }
 }
@@ -214,11 +224,13 @@ Result<std::optional<std::string>> readNoise(Scan& scan) {
         return std::optional<std::string>(simulatedNoiseReply);
     }
     const double giveUp_s = noiseGiveUpTarget(scan.clock);
-    if (Status s = scan.link.openLink(scan.commands.portSpec, SerialDirection::BothWays); !s)
+    if (Status s = scan.link.openLink(scan.commands.portSpec, SerialDirection::BothWays); !s) {
         return s;
+    }
     Result<std::optional<std::string>> reply = [&]() -> Result<std::optional<std::string>> {
-        if (Status s = scan.link.sendCommand(signalQuery); !s)
+        if (Status s = scan.link.sendCommand(signalQuery); !s) {
             return s;
+        }
         return awaitNoiseReply(scan, giveUp_s);
     }();
     scan.link.closeLink();
@@ -234,8 +246,9 @@ history::SlotAudio historyAudio(const audio::SlotMeasurement& m) {
     a.steps = m.stepsAboveNoise;
     a.offset_ms = m.offset_ms;
     a.wrongStation = m.wrongStation;
-    if (m.identifiedBeacon)
+    if (m.identifiedBeacon) {
         a.identifiedBeacon = *m.identifiedBeacon + 1;
+    }
     return a;
 }
 
@@ -243,8 +256,9 @@ history::SlotAudio historyAudio(const audio::SlotMeasurement& m) {
 // detector on them beside the scan.
 void startAnalysisWhenReady(Scan& scan) {
     if (!scan.pending || scan.pending->cut ||
-        !scan.audio->ready(scan.pending->idealStartTimeOfDay_s))
+        !scan.audio->ready(scan.pending->idealStartTimeOfDay_s)) {
         return;
+    }
     PendingSlot& pending = *scan.pending;
     pending.cut = true;
     std::optional<audio::SlotSamples> samples = scan.audio->cutSlot(pending.idealStartTimeOfDay_s);
@@ -271,8 +285,9 @@ void sleepStartingAnalysis(Scan& scan, double target_s) {
     while (scan.pending && !scan.pending->cut) {
         startAnalysisWhenReady(scan);
         const double now_s = scan.clock.monotonic_s();
-        if (scan.pending->cut || now_s >= target_s)
+        if (scan.pending->cut || now_s >= target_s) {
             break;
+        }
         scan.clock.sleepUntilMonotonic(std::min(now_s + audioPollStep_s, target_s));
     }
     scan.clock.sleepUntilMonotonic(target_s);
@@ -282,16 +297,19 @@ void sleepStartingAnalysis(Scan& scan, double target_s) {
 // ends its screen line with the audio's text and hands the reading on. A
 // source that ended says so once, on its own line.
 void finishPendingSlot(Scan& scan, double giveUp_s) {
-    if (!scan.pending)
+    if (!scan.pending) {
         return;
+    }
     audio::SlotCapture& capture = *scan.audio;
     for (;;) {
         startAnalysisWhenReady(scan);
-        if (scan.pending->analysed->load() || !stopReason(scan).empty())
+        if (scan.pending->analysed->load() || !stopReason(scan).empty()) {
             break;
+        }
         const double now_s = scan.clock.monotonic_s();
-        if (now_s >= giveUp_s)
+        if (now_s >= giveUp_s) {
             break;
+        }
         scan.clock.sleepUntilMonotonic(std::min(now_s + audioPollStep_s, giveUp_s));
     }
     PendingSlot pending = std::move(*scan.pending);
@@ -299,24 +317,28 @@ void finishPendingSlot(Scan& scan, double giveUp_s) {
     // An analysis that has begun is waited for: what the detector found is
     // kept, however late.
     std::optional<audio::SlotMeasurement> measured;
-    if (pending.analysis.valid())
+    if (pending.analysis.valid()) {
         measured = pending.analysis.get();
+    }
     scan.screen.write(audio::slotAudioText(measured, scan.params.callsign));
     scan.screen.endLine();
     scan.screen.flush();
     if (measured) {
         pending.reading.audio = historyAudio(*measured);
-        if (measured->heard)
+        if (measured->heard) {
             scan.heardOffsets_ms.push_back(measured->offset_ms);
+        }
     }
     // The audio in hand is measured to its end; the line comes with the
     // first slot it no longer covers.
     if (!measured) {
-        if (const std::string problem = capture.takeProblem(); !problem.empty())
+        if (const std::string problem = capture.takeProblem(); !problem.empty()) {
             scan.screen.showWarningLine(problem + audioGoesOff);
+        }
     }
-    if (scan.observer != nullptr)
+    if (scan.observer != nullptr) {
         scan.observer->slotMeasured(pending.reading);
+    }
 }
 
 // The time of day of the slot boundary the scan is in.
@@ -329,32 +351,37 @@ double slotStartTimeOfDay_s(Clock& clock) {
 Status runSlot(Scan& scan, std::size_t band, std::size_t beacon, std::string& tableEntry) {
     scan.screen.setTitle(scanProgressTitle(band, beacon, scan.params.callsign[beacon]));
     if (beacon == 0) {
-        if (band > 0)
+        if (band > 0) {
             sleepStartingAnalysis(scan,
                                   wholeSecondMarkTarget(scan.clock, bandPause_s, Elapsed::AtLeast));
+        }
     }
     const std::int64_t slotStartUtc_ms =
         scan.observer != nullptr ? lastBoundaryUtc_ms(scan.clock, slot_s) : 0;
     const double slotStart_tod = scan.audio != nullptr ? slotStartTimeOfDay_s(scan.clock) : 0.0;
     if (beacon == 0) {
         if (!scan.simulate) {
-            if (Status s = tune(scan, band); !s)
+            if (Status s = tune(scan, band); !s) {
                 return s;
+            }
         }
     }
     sleepStartingAnalysis(scan, wholeSecondMarkTarget(scan.clock, settle_s, Elapsed::MoreThan));
     Result<std::string> signalReply = readSignal(scan);
-    if (!signalReply)
+    if (!signalReply) {
         return signalReply.status();
-    if (const std::string reason = stopReason(scan); !reason.empty())
+    }
+    if (const std::string reason = stopReason(scan); !reason.empty()) {
         return stoppedBy(reason);
+    }
     const int signal = signalValue(cutSamples(*signalReply));
 
     const std::string timeStamp = formatTimeOfDay(scan.clock.timeOfDay_s());
     const double noiseQuery_s = wholeSecondMarkTarget(scan.clock, noiseDelay_s, Elapsed::MoreThan);
-    if (scan.pending)
+    if (scan.pending) {
         finishPendingSlot(scan, std::min(scan.clock.monotonic_s() + audioWaitAfterSignal_s,
                                          noiseQuery_s - audioDoneBeforeNoise_s));
+    }
     std::string entry =
         entryFirstPart(scan.params.callsign[beacon], scan.params.location[beacon],
                        frequencyField(scan.commands.tuneCommand[band]), timeStamp, signal);
@@ -384,8 +411,9 @@ Status runSlot(Scan& scan, std::size_t band, std::size_t beacon, std::string& ta
     } else {
         scan.screen.endLine();
         scan.screen.flush();
-        if (scan.observer != nullptr)
+        if (scan.observer != nullptr) {
             scan.observer->slotMeasured(reading);
+        }
     }
 
     // A slot that overran the boundary by a second or more ends at the next
@@ -411,12 +439,14 @@ class ProgressTitle {
 class ListeningForStop {
   public:
     explicit ListeningForStop(StopRequest* stop) : stop_(stop) {
-        if (stop_ != nullptr)
+        if (stop_ != nullptr) {
             stop_->listen(true);
+        }
     }
     ~ListeningForStop() {
-        if (stop_ != nullptr)
+        if (stop_ != nullptr) {
             stop_->listen(false);
+        }
     }
     ListeningForStop(const ListeningForStop&) = delete;
     ListeningForStop& operator=(const ListeningForStop&) = delete;
@@ -429,16 +459,19 @@ class ListeningForStop {
 // more than the limit over the scan's heard slots, says the clock is off.
 void checkClockByAudio(Scan& scan) {
     std::vector<double>& offsets = scan.heardOffsets_ms;
-    if (offsets.empty())
+    if (offsets.empty()) {
         return;
+    }
     std::sort(offsets.begin(), offsets.end());
     const std::size_t n = offsets.size();
     const double median_ms =
         n % 2 == 1 ? offsets[n / 2] : (offsets[n / 2 - 1] + offsets[n / 2]) / 2.0;
-    if (scan.audioClock != nullptr)
+    if (scan.audioClock != nullptr) {
         *scan.audioClock = AudioClockReading{median_ms, n};
-    if (std::fabs(median_ms) <= audioClockLimit_ms)
+    }
+    if (std::fabs(median_ms) <= audioClockLimit_ms) {
         return;
+    }
     // Keying late on this clock: the clock is ahead of the beacons' time.
     const long off_ms = std::lround(std::fabs(median_ms));
     scan.screen.showWarningLine("Warning: clock " + std::to_string(off_ms) + " ms " +
@@ -450,10 +483,12 @@ void checkClockByAudio(Scan& scan) {
 Status runSlots(Scan& scan, ResultTable& table) {
     for (std::size_t band = 0; band < bandCount; ++band) {
         for (std::size_t beacon = 0; beacon < beaconCount; ++beacon) {
-            if (const std::string reason = stopReason(scan); !reason.empty())
+            if (const std::string reason = stopReason(scan); !reason.empty()) {
                 return stoppedBy(reason);
-            if (Status s = runSlot(scan, band, beacon, table[band][beacon]); !s)
+            }
+            if (Status s = runSlot(scan, band, beacon, table[band][beacon]); !s) {
                 return s;
+            }
         }
     }
     return Status::success();
@@ -462,8 +497,9 @@ Status runSlots(Scan& scan, ResultTable& table) {
 }  // namespace
 
 std::optional<std::string> audioClockWarning(const AudioClockReading& reading) {
-    if (reading.heardSlots == 0 || std::fabs(reading.medianOffset_ms) <= audioClockLimit_ms)
+    if (reading.heardSlots == 0 || std::fabs(reading.medianOffset_ms) <= audioClockLimit_ms) {
         return std::nullopt;
+    }
     const long off_ms = std::lround(std::fabs(reading.medianOffset_ms));
     return "clock " + std::to_string(off_ms) + " ms " +
            (reading.medianOffset_ms > 0 ? "fast" : "slow") +
@@ -487,22 +523,29 @@ Status runScan(const ParameterSet& params, const TransceiverCommands& commands, 
               {}};
     const ListeningForStop listening(options.stop);
     showStartMessage(screen, options.keepEarlierScans);
-    if (!options.clockNotice.empty())
+    if (!options.clockNotice.empty()) {
         screen.showNotice(clockNoticeRow, options.clockNotice.substr(0, clockNoticeLimit_chars), 2);
-    if (!scan.simulate)
+    }
+    if (!scan.simulate) {
         showLinkNotes(screen, link.linkNotes(commands.portSpec));
-    if (!options.audioNotice.empty())
+    }
+    if (!options.audioNotice.empty()) {
         screen.showNotice(audioNoticeRow, options.audioNotice.substr(0, audioNoticeLimit_chars));
-    if (!options.notice.empty())
+    }
+    if (!options.notice.empty()) {
         screen.showNotice(noticeRow, options.notice);
+    }
     // Back below the start message, where the countdown or the success
     // message belongs.
-    if (!options.clockNotice.empty() || !options.notice.empty() || !options.audioNotice.empty())
+    if (!options.clockNotice.empty() || !options.notice.empty() || !options.audioNotice.empty()) {
         screen.moveCursor(9, 1);
-    if (Status started = waitForCycleStart(scan); !started)
+    }
+    if (Status started = waitForCycleStart(scan); !started) {
         return started;
-    if (scan.observer != nullptr)
+    }
+    if (scan.observer != nullptr) {
         scan.observer->scanStarted(lastBoundaryUtc_ms(clock, cycle_s));
+    }
     showSuccessMessage(screen);
     const ProgressTitle title(screen);
     const Status scanned = runSlots(scan, table);

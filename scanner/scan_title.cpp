@@ -13,8 +13,9 @@ std::string scanProgressTitle(std::size_t band, std::size_t beacon, std::string_
                         std::to_string(bandCount) + " beacon " + std::to_string(beacon + 1) + "/" +
                         std::to_string(beaconCount);
     const std::string_view call = trimBlanks(callsign);
-    if (!call.empty())
+    if (!call.empty()) {
         title += " (" + std::string(call) + ")";
+    }
     return title + " - " + std::to_string(left_min) + " min left";
 }
 

@@ -34,14 +34,16 @@ ScannerCommandLine parseScannerCommandLine(int argc, char** argv) {
         int scans = 0;
         const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), scans);
         if (error != std::errc() || end != value.data() + value.size() || scans < 1 ||
-            scans > maxScans)
+            scans > maxScans) {
             return wrong("--scans takes a number of scans from 1 to " + std::to_string(maxScans) +
                          ", not '" + value + "'");
+        }
         counted = true;
         line.run.scans = scans;
     }
-    if (continuous && counted)
+    if (continuous && counted) {
         return wrong("--continuous and --scans do not go together");
+    }
     return line;
 }
 

@@ -8,8 +8,9 @@ namespace beacons::audio {
 
 std::string slotAudioText(const std::optional<SlotMeasurement>& measurement,
                           std::span<const std::string> callsigns) {
-    if (!measurement)
+    if (!measurement) {
         return " no audio";
+    }
     const SlotMeasurement& m = *measurement;
     if (!m.heard) {
         if (m.wrongStation && m.identifiedBeacon && *m.identifiedBeacon >= 0 &&

@@ -11,10 +11,12 @@ constexpr double secondsPerDay = 86400.0;
 // just after a scan time just before it.
 double dayDifference_s(double a_s, double b_s) {
     double d = std::fmod(a_s - b_s, secondsPerDay);
-    if (d >= secondsPerDay / 2)
+    if (d >= secondsPerDay / 2) {
         d -= secondsPerDay;
-    if (d < -secondsPerDay / 2)
+    }
+    if (d < -secondsPerDay / 2) {
         d += secondsPerDay;
+    }
     return d;
 }
 
@@ -42,26 +44,30 @@ void SlotCapture::readLoop() {
     for (;;) {
         {
             std::lock_guard lock(mutex_);
-            if (stopping_)
+            if (stopping_) {
                 return;
+            }
         }
         AudioRead got = source_.read();
         std::lock_guard lock(mutex_);
         if (got.state == AudioReadState::Ended) {
             ended_ = true;
-            if (problem_.empty())
+            if (problem_.empty()) {
                 problem_ = got.problem;
+            }
             arrived_.notify_all();
             return;
         }
-        if (got.block.samples.empty())
+        if (got.block.samples.empty()) {
             continue;
+        }
         const double end_s =
             got.block.firstSample_s + static_cast<double>(got.block.samples.size()) / rate_hz_;
         reached_s_ = std::max(reached_s_, end_s);
         blocks_.push_back(std::move(got.block));
-        while (!blocks_.empty() && blocks_.front().firstSample_s < reached_s_ - window_.keep_s)
+        while (!blocks_.empty() && blocks_.front().firstSample_s < reached_s_ - window_.keep_s) {
             blocks_.pop_front();
+        }
         arrived_.notify_all();
     }
 }
@@ -77,17 +83,20 @@ std::vector<std::int16_t> SlotCapture::cut(double from_s, std::size_t count,
         const auto at0 = static_cast<long long>(std::llround(first));
         for (std::size_t i = 0; i < block.samples.size(); ++i) {
             const long long at = at0 + static_cast<long long>(i);
-            if (at < 0)
+            if (at < 0) {
                 continue;
-            if (at >= static_cast<long long>(count))
+            }
+            if (at >= static_cast<long long>(count)) {
                 break;
+            }
             samples[static_cast<std::size_t>(at)] = block.samples[i];
             filled[static_cast<std::size_t>(at)] = true;
         }
     }
     covered = 0;
-    for (bool f : filled)
+    for (bool f : filled) {
         covered += f ? 1 : 0;
+    }
     return samples;
 }
 
@@ -122,12 +131,14 @@ std::optional<SlotSamples> SlotCapture::cutSlot(double idealStartTimeOfDay_s) {
         while (!blocks_.empty() &&
                blocks_.front().firstSample_s +
                        static_cast<double>(blocks_.front().samples.size()) / rate_hz_ <
-                   from_s)
+                   from_s) {
             blocks_.pop_front();
+        }
     }
     if (count == 0 ||
-        static_cast<double>(covered) < window_.minCoverage * static_cast<double>(count))
+        static_cast<double>(covered) < window_.minCoverage * static_cast<double>(count)) {
         return std::nullopt;
+    }
     return slot;
 }
 
@@ -139,8 +150,9 @@ SlotMeasurement SlotCapture::analyse(const SlotSamples& slot, int scheduledBeaco
 std::optional<SlotMeasurement> SlotCapture::measure(double idealStartTimeOfDay_s,
                                                     int scheduledBeacon) {
     std::optional<SlotSamples> slot = cutSlot(idealStartTimeOfDay_s);
-    if (!slot)
+    if (!slot) {
         return std::nullopt;
+    }
     return analyse(*slot, scheduledBeacon);
 }
 

@@ -24,8 +24,9 @@ constexpr std::array<std::pair<char, std::string_view>, 37> morseTable{{
 std::string_view morseCode(char character) {
     const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
     for (const auto& [letter, code] : morseTable) {
-        if (letter == upper)
+        if (letter == upper) {
             return code;
+        }
     }
     return {};
 }
@@ -38,14 +39,17 @@ std::vector<KeyDown> beaconKeying(std::string_view callsign) {
     bool first = true;
     for (char character : callsign) {
         const std::string_view code = morseCode(character);
-        if (code.empty())
+        if (code.empty()) {
             continue;
-        if (!first)
+        }
+        if (!first) {
             time_s += 3 * morseUnit_s;
+        }
         first = false;
         for (std::size_t i = 0; i < code.size(); ++i) {
-            if (i > 0)
+            if (i > 0) {
                 time_s += morseUnit_s;
+            }
             const double length_s = (code[i] == '-' ? 3 : 1) * morseUnit_s;
             keying.push_back({time_s, length_s, stepPowers_w[0], 0});
             time_s += length_s;
@@ -53,8 +57,9 @@ std::vector<KeyDown> beaconKeying(std::string_view callsign) {
     }
     time_s += first ? 0.0 : callsignToSteps_s;
     for (int step = 0; step < stepTotal; ++step) {
-        if (step > 0)
+        if (step > 0) {
             time_s += betweenSteps_s;
+        }
         keying.push_back({time_s, stepLength_s, stepPowers_w[step], step + 1});
         time_s += stepLength_s;
     }

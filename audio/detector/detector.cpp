@@ -35,8 +35,9 @@ constexpr double splashReach_hz = 250.0;
 constexpr double splashRatio = 100.0;
 
 double median(std::vector<float>& values) {
-    if (values.empty())
+    if (values.empty()) {
         return 0.0;
+    }
     auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
     std::nth_element(values.begin(), middle, values.end());
     return *middle;
@@ -54,23 +55,26 @@ std::vector<float> keyingTemplate(std::string_view callsign, double window_s) {
         const int from = static_cast<int>(std::lround(key.start_s * 1000.0)) - templateStart_ms;
         const int to =
             static_cast<int>(std::lround((key.start_s + key.length_s) * 1000.0)) - templateStart_ms;
-        for (int t = std::max(from, 0); t < std::min(to, length); ++t)
+        for (int t = std::max(from, 0); t < std::min(to, length); ++t) {
             amplitude[static_cast<std::size_t>(t)] = level;
+        }
     }
     const int taps = std::max(1, static_cast<int>(std::lround(window_s * 1000.0)));
     std::vector<double> window(static_cast<std::size_t>(taps));
-    for (int n = 0; n < taps; ++n)
+    for (int n = 0; n < taps; ++n) {
         window[static_cast<std::size_t>(n)] =
             0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (n + 0.5) / taps);
+    }
     const double windowSum = std::accumulate(window.begin(), window.end(), 0.0);
     std::vector<float> result(static_cast<std::size_t>(length), 0.0f);
     for (int t = 0; t < length; ++t) {
         double sum = 0.0;
         for (int n = 0; n < taps; ++n) {
             const int source = t + n - taps / 2;
-            if (source >= 0 && source < length)
+            if (source >= 0 && source < length) {
                 sum += window[static_cast<std::size_t>(n)] *
                        amplitude[static_cast<std::size_t>(source)];
+            }
         }
         const double smoothed = sum / windowSum;
         result[static_cast<std::size_t>(t)] = static_cast<float>(smoothed * smoothed);
@@ -89,8 +93,9 @@ double peakIn(std::span<const float> power, double spacing_hz, double around_hz,
     const long to = binOf(around_hz + search_hz);
     long peak = from;
     for (long k = from; k <= to; ++k) {
-        if (power[static_cast<std::size_t>(k)] > power[static_cast<std::size_t>(peak)])
+        if (power[static_cast<std::size_t>(k)] > power[static_cast<std::size_t>(peak)]) {
             peak = k;
+        }
     }
     const auto at = [&](long k) {
         return std::log(std::max(power[static_cast<std::size_t>(k)], 1e-30f));
@@ -103,8 +108,9 @@ double peakIn(std::span<const float> power, double spacing_hz, double around_hz,
 
 // log I0(z), the modified Bessel function, without overflow for large z.
 double logBesselI0(double z) {
-    if (z < 50.0)
+    if (z < 50.0) {
         return std::log(std::cyl_bessel_i(0.0, z));
+    }
     return z - 0.5 * std::log(2.0 * std::numbers::pi * z) + std::log1p(1.0 / (8.0 * z));
 }
 
@@ -139,13 +145,15 @@ int countStepsAbove(std::span<const double> readings, double edgeEnergy, double 
         // The 100 W dash's energy that explains the dashes on the air best;
         // a reading's variance is 1 + 2 times the energy in it.
         double level = 0.0;
-        for (std::size_t k = 0; k < read && level <= 0.0; ++k)
+        for (std::size_t k = 0; k < read && level <= 0.0; ++k) {
             level = onAir[k] ? own[k] / ratio[k] : 0.0;
+        }
         for (int iteration = 0; iteration < 3 && level > 0.0; ++iteration) {
             double num = 0.0, den = 0.0;
             for (std::size_t k = 0; k < read; ++k) {
-                if (!onAir[k])
+                if (!onAir[k]) {
                     continue;
+                }
                 const double variance = 1.0 + 2.0 * level * ratio[k];
                 num += ratio[k] * own[k] / variance;
                 den += ratio[k] * ratio[k] / variance;
@@ -160,8 +168,9 @@ int countStepsAbove(std::span<const double> readings, double edgeEnergy, double 
         std::array<bool, stepTotal> counted{};
         for (std::size_t k = 1; k < read; ++k) {
             const double predicted = level * ratio[k];
-            if (!onAir[k] || predicted < edgeEnergy)
+            if (!onAir[k] || predicted < edgeEnergy) {
                 continue;
+            }
             const double departure = (own[k] - predicted) / predicted;
             scatter[k] = departure * departure - (1.0 + 2.0 * predicted) / (predicted * predicted);
             counted[k] = true;
@@ -187,13 +196,15 @@ int countStepsAbove(std::span<const double> readings, double edgeEnergy, double 
             changed = changed || present != onAir[k];
             onAir[k] = present;
         }
-        if (!changed)
+        if (!changed) {
             break;
+        }
     }
     int count = 0;
     while (static_cast<std::size_t>(count) < read && onAir[static_cast<std::size_t>(count)] &&
-           estimate[static_cast<std::size_t>(count)] >= edgeEnergy)
+           estimate[static_cast<std::size_t>(count)] >= edgeEnergy) {
         ++count;
+    }
     return count;
 }
 
@@ -271,8 +282,9 @@ std::vector<TonePath> Detector::Impl::findTones(const Spectrogram& sg) const {
         static_cast<std::size_t>(std::ceil(settings.lowestTone_hz / spacing));
     const std::size_t highBin = std::min(
         sg.binCount - 2, static_cast<std::size_t>(std::floor(settings.highestTone_hz / spacing)));
-    if (sg.frameCount == 0 || highBin <= lowBin)
+    if (sg.frameCount == 0 || highBin <= lowBin) {
         return {};
+    }
     const std::size_t middle = sg.frameCount / 2;
     const double frameStep_s = static_cast<double>(sg.hop) / sampleRate_hz;
     const double rateStep_hz_per_s = 0.5;
@@ -312,15 +324,18 @@ std::vector<TonePath> Detector::Impl::findTones(const Spectrogram& sg) const {
     for (int c = 0; c < settings.toneCandidates; ++c) {
         std::size_t best = 0;
         for (std::size_t k = lowBin; k <= highBin; ++k) {
-            if (!taken[k] && (best == 0 || bestScore[k] > bestScore[best]))
+            if (!taken[k] && (best == 0 || bestScore[k] > bestScore[best])) {
                 best = k;
+            }
         }
-        if (best == 0)
+        if (best == 0) {
             break;
+        }
         tones.push_back({static_cast<double>(best), bestRate[best], bestScore[best]});
         for (std::size_t k = best > apart ? best - apart : 0; k <= std::min(highBin, best + apart);
-             ++k)
+             ++k) {
             taken[k] = true;
+        }
     }
     return tones;
 }
@@ -334,8 +349,9 @@ double Detector::Impl::correlation(const std::vector<float>& envelope,
     const std::vector<float>& pattern = templates[beacon];
     double sumE = 0.0, sumM = 0.0, sumEE = 0.0, sumMM = 0.0, sumEM = 0.0;
     const double n = static_cast<double>(envelope.size());
-    if (n < 10.0)
+    if (n < 10.0) {
         return 0.0;
+    }
     for (std::size_t i = 0; i < envelope.size(); ++i) {
         const int index = frameTimes_ms[i] - offset_ms - templateStart_ms;
         const double m = (index >= 0 && index < static_cast<int>(pattern.size()))
@@ -350,8 +366,9 @@ double Detector::Impl::correlation(const std::vector<float>& envelope,
     }
     const double varE = sumEE - sumE * sumE / n;
     const double varM = sumMM - sumM * sumM / n;
-    if (varE <= 0.0 || varM <= 1e-9)
+    if (varE <= 0.0 || varM <= 1e-9) {
         return 0.0;
+    }
     return (sumEM - sumE * sumM / n) / std::sqrt(varE * varM);
 }
 
@@ -364,15 +381,17 @@ Fit Detector::Impl::fitKeying(const std::vector<float>& envelope,
     Fit best;
     for (int offset = -limit; offset <= limit; offset += coarse) {
         const double c = correlation(envelope, frameTimes_ms, beacon, offset);
-        if (c > best.correlation)
+        if (c > best.correlation) {
             best = {c, offset};
+        }
     }
     const int centre = best.offset_ms;
     for (int offset = std::max(-limit, centre - coarse + 1);
          offset <= std::min(limit, centre + coarse - 1); ++offset) {
         const double c = correlation(envelope, frameTimes_ms, beacon, offset);
-        if (c > best.correlation)
+        if (c > best.correlation) {
             best = {c, offset};
+        }
     }
     return best;
 }
@@ -406,13 +425,15 @@ int Detector::Impl::countSteps(std::span<const float> samples, double firstSampl
     double firstTime_s = 0.0;
     std::vector<double> readings;
     for (const KeyDown& key : keyings[beacon]) {
-        if (key.step == 0)
+        if (key.step == 0) {
             continue;
+        }
         const double start_s = key.start_s + offset_ms / 1000.0 + stepMargin_s;
         const double fromSample = (start_s - firstSample_s) * sampleRate_hz;
         if (fromSample < 0.0 ||
-            fromSample + static_cast<double>(length) > static_cast<double>(samples.size()))
+            fromSample + static_cast<double>(length) > static_cast<double>(samples.size())) {
             break;
+        }
         stepSpectrum.compute(samples.subspan(static_cast<std::size_t>(fromSample), length),
                              drift_hz_per_s / (sampleRate_hz * sampleRate_hz), power);
         const double centre_s = start_s + 0.5 * static_cast<double>(length) / sampleRate_hz;
@@ -450,20 +471,23 @@ int Detector::Impl::countSteps(std::span<const float> samples, double firstSampl
         const long centre = binOf(tone_hz);
         // The tone lies within half a bin of the one nearest it.
         double band = 0.0;
-        for (long k = centre - 1; k <= centre + 1; ++k)
+        for (long k = centre - 1; k <= centre + 1; ++k) {
             band = std::max(band, static_cast<double>(power[static_cast<std::size_t>(k)]));
+        }
         std::vector<float> noise;
         const auto near = static_cast<long>(std::lround(stepNoiseFrom_hz / spacing_hz));
         const auto far = static_cast<long>(std::lround(stepNoiseTo_hz / spacing_hz));
         for (long d = near; d <= far; ++d) {
             for (long k : {centre - d, centre + d}) {
-                if (k >= 1 && k <= last)
+                if (k >= 1 && k <= last) {
                     noise.push_back(power[static_cast<std::size_t>(k)]);
+                }
             }
         }
         const double noiseBin = median(noise) / std::numbers::ln2;
-        if (noise.empty() || noiseBin <= 0.0)
+        if (noise.empty() || noiseBin <= 0.0) {
             break;
+        }
         const double ratio = band / noiseBin;
         readings.push_back(ratio);
         if (readings.size() > 1 && ratio >= stepRefineRatio) {
@@ -485,19 +509,22 @@ SlotMeasurement Detector::Impl::analyse(std::span<const float> samples, double f
                                         int scheduled) {
     SlotMeasurement result;
     result.detectorBandwidth_hz = bandwidth_hz();
-    if (scheduled < 0 || scheduled >= static_cast<int>(callsigns.size()))
+    if (scheduled < 0 || scheduled >= static_cast<int>(callsigns.size())) {
         return result;
+    }
     const Spectrogram sg = computeSpectrogram(frameSpectrum, samples, hop);
-    if (sg.frameCount < 10)
+    if (sg.frameCount < 10) {
         return result;
+    }
     const std::size_t middle = sg.frameCount / 2;
     // A frame's time is that of its centre, relative to the slot's ideal start.
     const double origin_s =
         firstSample_s + 0.5 * static_cast<double>(sg.frameLength) / sampleRate_hz;
     std::vector<int> frameTimes_ms(sg.frameCount);
-    for (std::size_t i = 0; i < sg.frameCount; ++i)
+    for (std::size_t i = 0; i < sg.frameCount; ++i) {
         frameTimes_ms[i] = static_cast<int>(
             std::lround((origin_s + static_cast<double>(i * sg.hop) / sampleRate_hz) * 1000.0));
+    }
 
     struct Candidate {
         TonePath path;
@@ -511,10 +538,12 @@ SlotMeasurement Detector::Impl::analyse(std::span<const float> samples, double f
         for (std::size_t i = 0; i < sg.frameCount; i += 2) {
             const std::size_t bin = path.binAt(i, middle);
             for (std::size_t d = 6; d <= 24; d += 2) {
-                if (bin > d)
+                if (bin > d) {
                     noise.push_back(sg.at(i, bin - d));
-                if (bin + d < sg.binCount)
+                }
+                if (bin + d < sg.binCount) {
                     noise.push_back(sg.at(i, bin + d));
+                }
             }
         }
         const double noiseLevel = std::max(median(noise) / std::numbers::ln2, 1e-30);
@@ -522,19 +551,23 @@ SlotMeasurement Detector::Impl::analyse(std::span<const float> samples, double f
             const std::size_t bin = std::min(path.binAt(i, middle), sg.binCount - 1);
             c.envelope[i] = static_cast<float>(sg.at(i, bin) / noiseLevel - 1.0);
         }
-        for (std::size_t b = 0; b < callsigns.size(); ++b)
+        for (std::size_t b = 0; b < callsigns.size(); ++b) {
             c.fits.push_back(fitKeying(c.envelope, frameTimes_ms, b));
+        }
         candidates.push_back(std::move(c));
     }
-    if (candidates.empty())
+    if (candidates.empty()) {
         return result;
+    }
 
     const auto bestOther = [&](const Candidate& c, int except) {
         int best = -1;
         for (int b = 0; b < static_cast<int>(c.fits.size()); ++b) {
-            if (b != except && (best < 0 || c.fits[static_cast<std::size_t>(b)].correlation >
-                                                c.fits[static_cast<std::size_t>(best)].correlation))
+            if (b != except &&
+                (best < 0 || c.fits[static_cast<std::size_t>(b)].correlation >
+                                 c.fits[static_cast<std::size_t>(best)].correlation)) {
                 best = b;
+            }
         }
         return best;
     };
@@ -564,8 +597,9 @@ SlotMeasurement Detector::Impl::analyse(std::span<const float> samples, double f
         for (const Candidate& other : candidates) {
             if (std::abs(other.path.startBin - c.path.startBin) * binSpacing_hz() <=
                     splashReach_hz &&
-                (c.path.score - 1.0) * splashRatio < other.path.score - 1.0)
+                (c.path.score - 1.0) * splashRatio < other.path.score - 1.0) {
                 return true;
+            }
         }
         return false;
     };
@@ -574,8 +608,9 @@ SlotMeasurement Detector::Impl::analyse(std::span<const float> samples, double f
     const Candidate* chosen = nullptr;
     double chosenMargin = -1e9;
     for (const Candidate& c : candidates) {
-        if (splash(c))
+        if (splash(c)) {
             continue;
+        }
         const int other = bestOther(c, scheduled);
         const double own = fitOf(c, scheduled).correlation;
         const double rival = other >= 0 ? fitOf(c, other).correlation : -1.0;
@@ -585,8 +620,9 @@ SlotMeasurement Detector::Impl::analyse(std::span<const float> samples, double f
             chosen = &c;
         }
     }
-    if (chosen == nullptr)
+    if (chosen == nullptr) {
         return result;
+    }
     const Candidate& tone = *chosen;
     const int other = bestOther(tone, scheduled);
     result.scheduledCorrelation = fitOf(tone, scheduled).correlation;
@@ -598,8 +634,9 @@ SlotMeasurement Detector::Impl::analyse(std::span<const float> samples, double f
         // Is a different beacon on the air? The strongest tone that one
         // keying explains clearly better than every other.
         for (const Candidate& c : candidates) {
-            if (splash(c))
+            if (splash(c)) {
                 continue;
+            }
             const int b = bestOther(c, scheduled);
             const double own = fitOf(c, b).correlation;
             const int runnerUp = bestOther(c, b);

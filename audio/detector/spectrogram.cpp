@@ -30,25 +30,29 @@ PowerSpectrum::PowerSpectrum(std::size_t frameLength)
     const std::size_t size = 2 * frameLength_;
     plan_->input = fftw_alloc_real(size);
     plan_->output = fftw_alloc_complex(size / 2 + 1);
-    if (plan_->input == nullptr || plan_->output == nullptr)
+    if (plan_->input == nullptr || plan_->output == nullptr) {
         throw std::bad_alloc();
+    }
     // FFTW_ESTIMATE leaves the buffers alone and takes no measurements.
     plan_->plan =
         fftw_plan_dft_r2c_1d(static_cast<int>(size), plan_->input, plan_->output, FFTW_ESTIMATE);
-    for (std::size_t n = 0; n < size; ++n)
+    for (std::size_t n = 0; n < size; ++n) {
         plan_->input[n] = 0.0;
+    }
 }
 
 PowerSpectrum::~PowerSpectrum() {
-    if (plan_->plan != nullptr)
+    if (plan_->plan != nullptr) {
         fftw_destroy_plan(plan_->plan);
+    }
     fftw_free(plan_->input);
     fftw_free(plan_->output);
 }
 
 void PowerSpectrum::compute(std::span<const float> frame, std::span<float> power) {
-    for (std::size_t n = 0; n < frameLength_; ++n)
+    for (std::size_t n = 0; n < frameLength_; ++n) {
         plan_->input[n] = frame[n] * window_[n];
+    }
     fftw_execute(plan_->plan);
     for (std::size_t k = 0; k < binCount(); ++k) {
         const double re = plan_->output[k][0];
@@ -80,15 +84,17 @@ ChirpSpectrum::ChirpSpectrum(std::size_t length)
 
     const std::size_t size = 2 * length_;
     plan_->data = fftw_alloc_complex(size);
-    if (plan_->data == nullptr)
+    if (plan_->data == nullptr) {
         throw std::bad_alloc();
+    }
     plan_->plan = fftw_plan_dft_1d(static_cast<int>(size), plan_->data, plan_->data, FFTW_FORWARD,
                                    FFTW_ESTIMATE);
 }
 
 ChirpSpectrum::~ChirpSpectrum() {
-    if (plan_->plan != nullptr)
+    if (plan_->plan != nullptr) {
         fftw_destroy_plan(plan_->plan);
+    }
     fftw_free(plan_->data);
 }
 
@@ -123,8 +129,9 @@ Spectrogram computeSpectrogram(PowerSpectrum& spectrum, std::span<const float> s
     result.frameLength = spectrum.frameLength();
     result.hop = hop;
     result.binCount = spectrum.binCount();
-    if (samples.size() >= result.frameLength)
+    if (samples.size() >= result.frameLength) {
         result.frameCount = (samples.size() - result.frameLength) / hop + 1;
+    }
     result.power.resize(result.frameCount * result.binCount);
     for (std::size_t i = 0; i < result.frameCount; ++i) {
         spectrum.compute(

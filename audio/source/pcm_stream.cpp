@@ -5,10 +5,11 @@
 namespace beacons::audio {
 
 Status checkSampleRate(int sampleRate_hz) {
-    if (sampleRate_hz < lowestSampleRate_hz || sampleRate_hz > highestSampleRate_hz)
+    if (sampleRate_hz < lowestSampleRate_hz || sampleRate_hz > highestSampleRate_hz) {
         return Status::failure("audio sample rate " + std::to_string(sampleRate_hz) +
                                " Hz is not usable (needs " + std::to_string(lowestSampleRate_hz) +
                                " to " + std::to_string(highestSampleRate_hz) + " Hz)");
+    }
     return Status::success();
 }
 
@@ -31,9 +32,10 @@ void PcmStream::feed(std::span<const std::uint8_t> bytes, std::vector<std::int16
 }
 
 Status PcmStream::finish() const {
-    if (!pending_.empty())
+    if (!pending_.empty()) {
         return Status::failure("audio stream ended inside a sample (" +
                                std::to_string(pending_.size()) + " stray bytes at the end)");
+    }
     return Status::success();
 }
 

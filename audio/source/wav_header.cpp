@@ -16,8 +16,9 @@ std::uint16_t le16(std::span<const std::uint8_t> b, std::size_t at) {
 }
 bool tagIs(std::span<const std::uint8_t> b, std::size_t at, std::string_view tag) {
     for (std::size_t i = 0; i < 4; ++i) {
-        if (b[at + i] != static_cast<std::uint8_t>(tag[i]))
+        if (b[at + i] != static_cast<std::uint8_t>(tag[i])) {
             return false;
+        }
     }
     return true;
 }
@@ -31,10 +32,12 @@ constexpr std::size_t longestHeader = 1 << 20;
 
 Result<std::optional<WavFormat>> parseWavHeader(std::span<const std::uint8_t> bytes) {
     using Parsed = std::optional<WavFormat>;
-    if (bytes.size() < 12)
+    if (bytes.size() < 12) {
         return Parsed{};
-    if (!tagIs(bytes, 0, "RIFF") || !tagIs(bytes, 8, "WAVE"))
+    }
+    if (!tagIs(bytes, 0, "RIFF") || !tagIs(bytes, 8, "WAVE")) {
         return Status::failure("not a WAV file (no RIFF WAVE header)");
+    }
 
     std::optional<WavFormat> format;
     std::size_t at = 12;
@@ -42,46 +45,56 @@ Result<std::optional<WavFormat>> parseWavHeader(std::span<const std::uint8_t> by
         const std::uint32_t length = le32(bytes, at + 4);
         const std::size_t body = at + 8;
         if (tagIs(bytes, at, "fmt ")) {
-            if (length < 16)
+            if (length < 16) {
                 return Status::failure("WAV file: its format chunk is too short");
-            if (body + 16 > bytes.size())
+            }
+            if (body + 16 > bytes.size()) {
                 return Parsed{};
+            }
             std::uint16_t tag = le16(bytes, body);
             const std::uint16_t channels = le16(bytes, body + 2);
             const std::uint32_t rate = le32(bytes, body + 4);
             const std::uint16_t bits = le16(bytes, body + 14);
             if (tag == formatExtensible) {
-                if (length < 40)
+                if (length < 40) {
                     return Status::failure("WAV file: its extended format chunk is too short");
-                if (body + 26 > bytes.size())
+                }
+                if (body + 26 > bytes.size()) {
                     return Parsed{};
+                }
                 tag = le16(bytes, body + 24);  // the sub-format's first two bytes
             }
-            if (tag != formatPcm || bits != 16)
+            if (tag != formatPcm || bits != 16) {
                 return Status::failure("WAV file: the samples are not 16-bit PCM (format " +
                                        std::to_string(tag) + ", " + std::to_string(bits) +
                                        " bits)");
-            if (channels == 0)
+            }
+            if (channels == 0) {
                 return Status::failure("WAV file: it has no channels");
-            if (rate == 0 || rate > 1'000'000)
+            }
+            if (rate == 0 || rate > 1'000'000) {
                 return Status::failure("WAV file: sample rate " + std::to_string(rate) +
                                        " Hz is not usable");
+            }
             format = WavFormat{static_cast<int>(rate), channels, 0, 0};
         } else if (tagIs(bytes, at, "data")) {
-            if (!format)
+            if (!format) {
                 return Status::failure("WAV file: the samples come before their format");
+            }
             format->dataOffset = body;
             format->dataLength = length;
             return Parsed{format};
         }
         // Chunks are padded to an even length.
         const std::size_t next = body + length + (length & 1U);
-        if (next > longestHeader)
+        if (next > longestHeader) {
             return Status::failure("WAV file: no sample data in its first megabyte");
+        }
         at = next;
     }
-    if (at > longestHeader)
+    if (at > longestHeader) {
         return Status::failure("WAV file: no sample data in its first megabyte");
+    }
     return Parsed{};
 }
 

@@ -72,23 +72,28 @@ class StreamSource : public AudioSource {
     const std::string& name() const override { return name_; }
 
     AudioRead read() override {
-        if (ended_)
+        if (ended_) {
             return {AudioReadState::Ended, {}, {}};
+        }
         pollfd ready{fd_, POLLIN, 0};
         const int polled = ::poll(&ready, 1, waitStep_ms);
-        if (polled < 0 && errno != EINTR)
+        if (polled < 0 && errno != EINTR) {
             return end(name_ + ": " + std::strerror(errno));
+        }
         if (polled <= 0) {
-            if (clock_.monotonic_s() - lastData_s_ >= limits_.silence_s)
+            if (clock_.monotonic_s() - lastData_s_ >= limits_.silence_s) {
                 return end(silenceLine());
+            }
             return {};
         }
         std::uint8_t bytes[8192];
         const ssize_t n = ::read(fd_, bytes, sizeof bytes);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
             return {};
-        if (n < 0)
+        }
+        if (n < 0) {
             return end(name_ + ": " + std::strerror(errno));
+        }
         if (n == 0) {
             Status tail = pcm_.finish();
             return end(endLine() + (tail ? "" : "; " + tail.message()));
@@ -114,8 +119,9 @@ class StreamSource : public AudioSource {
         return {AudioReadState::Ended, {}, std::move(line)};
     }
     void closeFd() {
-        if (fd_ >= 0)
+        if (fd_ >= 0) {
             ::close(fd_);
+        }
         fd_ = -1;
     }
     double heard_s() const {
@@ -152,15 +158,17 @@ class CommandSource : public StreamSource {
         std::string line = "Audio from " + name_ + " ended after " + seconds(heard_s());
         // It closed its output; give it a moment to say how it ended.
         for (int i = 0; i < 10 && child_ > 0; ++i) {
-            if (reap(WNOHANG))
+            if (reap(WNOHANG)) {
                 break;
+            }
             ::poll(nullptr, 0, 50);
         }
         if (child_ < 0 && status_) {
-            if (WIFEXITED(*status_) && WEXITSTATUS(*status_) != 0)
+            if (WIFEXITED(*status_) && WEXITSTATUS(*status_) != 0) {
                 line += " (exit status " + std::to_string(WEXITSTATUS(*status_)) + ")";
-            else if (WIFSIGNALED(*status_))
+            } else if (WIFSIGNALED(*status_)) {
                 line += " (ended by signal " + std::to_string(WTERMSIG(*status_)) + ")";
+            }
         }
         return line;
     }
@@ -170,8 +178,9 @@ class CommandSource : public StreamSource {
         while ((done = ::waitpid(child_, &status, flags)) < 0 && errno == EINTR) {
         }
         if (done == child_ || done < 0) {
-            if (done == child_)
+            if (done == child_) {
                 status_ = status;
+            }
             child_ = -1;
             return true;
         }
@@ -184,11 +193,13 @@ class CommandSource : public StreamSource {
 Result<std::unique_ptr<AudioSource>> openCommand(const AudioSetting& setting, Clock& clock,
                                                  AudioLimits limits) {
     const std::string& program = setting.words.front();
-    if (!findsProgram(program, processSearchPath()))
+    if (!findsProgram(program, processSearchPath())) {
         return Status::failure("Audio command " + program + " cannot be found");
+    }
     int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
         return Status::failure("Audio command " + program + ": " + std::strerror(errno));
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
@@ -196,8 +207,9 @@ Result<std::unique_ptr<AudioSource>> openCommand(const AudioSetting& setting, Cl
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<char*> argv;
-    for (const std::string& word : setting.words)
+    for (const std::string& word : setting.words) {
         argv.push_back(const_cast<char*>(word.c_str()));
+    }
     argv.push_back(nullptr);
     pid_t child = -1;
     const int spawned =
@@ -232,8 +244,9 @@ class WavFileSource : public AudioSource {
     const std::string& name() const override { return name_; }
 
     AudioRead read() override {
-        if (ended_)
+        if (ended_) {
             return {AudioReadState::Ended, {}, {}};
+        }
         const double rate = format_.sampleRate_hz;
         const std::uint64_t before = pcm_.sampleCount();
         const auto frames = static_cast<std::uint64_t>(std::lround(blockLength_s * rate));
@@ -243,15 +256,17 @@ class WavFileSource : public AudioSource {
         std::size_t got = 0;
         while (got < bytes.size()) {
             const ssize_t n = ::read(fd_, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR)
+            if (n < 0 && errno == EINTR) {
                 continue;
+            }
             if (n < 0) {
                 ended_ = true;
                 return {
                     AudioReadState::Ended, {}, "Audio file " + name_ + ": " + std::strerror(errno)};
             }
-            if (n == 0)
+            if (n == 0) {
                 break;
+            }
             got += static_cast<std::size_t>(n);
         }
         remaining_ -= got;
@@ -284,8 +299,9 @@ class WavFileSource : public AudioSource {
 Result<std::unique_ptr<AudioSource>> openWav(const AudioSetting& setting, Clock& clock) {
     const std::string& path = setting.target;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
         return Status::failure("Audio file " + path + " cannot be opened: " + std::strerror(errno));
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -298,8 +314,9 @@ Result<std::unique_ptr<AudioSource>> openWav(const AudioSetting& setting, Clock&
     while (!format) {
         std::uint8_t bytes[4096];
         const ssize_t n = ::read(fd, bytes, sizeof bytes);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
+        }
         if (n <= 0) {
             ::close(fd);
             return Status::failure(
@@ -352,21 +369,25 @@ class AlsaSource : public AudioSource {
     const std::string& name() const override { return name_; }
 
     AudioRead read() override {
-        if (ended_)
+        if (ended_) {
             return {AudioReadState::Ended, {}, {}};
+        }
         const int ready = snd_pcm_wait(pcm_, waitStep_ms);
-        if (ready < 0 && recover(ready) < 0)
+        if (ready < 0 && recover(ready) < 0) {
             return end(ready);
+        }
         const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
         if (avail < 0) {
-            if (recover(static_cast<int>(avail)) < 0)
+            if (recover(static_cast<int>(avail)) < 0) {
                 return end(static_cast<int>(avail));
+            }
             return {};
         }
         if (avail == 0) {
-            if (clock_.monotonic_s() - lastData_s_ >= limits_.silence_s)
+            if (clock_.monotonic_s() - lastData_s_ >= limits_.silence_s) {
                 return end("Audio device " + name_ + " gives no samples for " +
                            seconds(limits_.silence_s));
+            }
             return {};
         }
         std::vector<std::int16_t> raw(static_cast<std::size_t>(avail) *
@@ -374,15 +395,17 @@ class AlsaSource : public AudioSource {
         const snd_pcm_sframes_t n =
             snd_pcm_readi(pcm_, raw.data(), static_cast<snd_pcm_uframes_t>(avail));
         if (n < 0) {
-            if (recover(static_cast<int>(n)) < 0)
+            if (recover(static_cast<int>(n)) < 0) {
                 return end(static_cast<int>(n));
+            }
             return {};
         }
         // The frames read, and those still waiting behind them, were all
         // captured before now.
         snd_pcm_sframes_t behind = 0;
-        if (snd_pcm_delay(pcm_, &behind) < 0 || behind < 0)
+        if (snd_pcm_delay(pcm_, &behind) < 0 || behind < 0) {
             behind = 0;
+        }
         const double now_s = clock_.monotonic_s();
         lastData_s_ = now_s;
         AudioRead got;
@@ -422,39 +445,46 @@ Result<std::unique_ptr<AudioSource>> openDevice(const AudioSetting& setting, Clo
     snd_lib_error_set_handler(quietAlsa);
     const std::string& name = setting.target;
     auto failed = [&](snd_pcm_t* pcm, const std::string& what, int error) {
-        if (pcm != nullptr)
+        if (pcm != nullptr) {
             snd_pcm_close(pcm);
+        }
         return Status::failure(audioDeviceProblem(name, what, error));
     };
     snd_pcm_t* pcm = nullptr;
     // Non-blocking open: a device another program holds fails at once.
     int error = snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
-    if (error < 0)
+    if (error < 0) {
         return failed(nullptr, "cannot be opened", error);
+    }
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_hw_params_alloca(&hw);
     unsigned int rate = static_cast<unsigned int>(setting.sampleRate_hz);
     unsigned int channels = 1;
     if ((error = snd_pcm_hw_params_any(pcm, hw)) < 0 ||
         (error = snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0 ||
-        (error = snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_S16_LE)) < 0)
+        (error = snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_S16_LE)) < 0) {
         return failed(pcm, "cannot give 16-bit samples", error);
-    if ((error = snd_pcm_hw_params_set_channels_near(pcm, hw, &channels)) < 0)
+    }
+    if ((error = snd_pcm_hw_params_set_channels_near(pcm, hw, &channels)) < 0) {
         return failed(pcm, "cannot give its channels", error);
-    if ((error = snd_pcm_hw_params_set_rate_near(pcm, hw, &rate, nullptr)) < 0)
+    }
+    if ((error = snd_pcm_hw_params_set_rate_near(pcm, hw, &rate, nullptr)) < 0) {
         return failed(pcm, "cannot take a sample rate", error);
+    }
     snd_pcm_uframes_t buffer = rate;  // a second in hand
     snd_pcm_uframes_t period = rate / 10;
     snd_pcm_hw_params_set_buffer_size_near(pcm, hw, &buffer);
     snd_pcm_hw_params_set_period_size_near(pcm, hw, &period, nullptr);
-    if ((error = snd_pcm_hw_params(pcm, hw)) < 0)
+    if ((error = snd_pcm_hw_params(pcm, hw)) < 0) {
         return failed(pcm, "refuses the capture settings", error);
+    }
     if (Status usable = audio::checkSampleRate(static_cast<int>(rate)); !usable) {
         snd_pcm_close(pcm);
         return Status::failure("Audio device " + name + ": " + usable.message());
     }
-    if ((error = snd_pcm_start(pcm)) < 0)
+    if ((error = snd_pcm_start(pcm)) < 0) {
         return failed(pcm, "cannot start capturing", error);
+    }
     return std::unique_ptr<AudioSource>(std::make_unique<AlsaSource>(
         setting.name, pcm, static_cast<int>(rate), static_cast<int>(channels), clock, limits));
 }
@@ -462,18 +492,21 @@ Result<std::unique_ptr<AudioSource>> openDevice(const AudioSetting& setting, Clo
 }  // namespace
 
 std::string audioDeviceProblem(const std::string& device, const std::string& step, int error) {
-    if (error == -EBUSY)
+    if (error == -EBUSY) {
         return "Audio device " + device + " is in use by another program";
+    }
     return "Audio device " + device + " " + step + ": " + snd_strerror(error);
 }
 
 Result<std::unique_ptr<AudioSource>> openAudioSource(const Environment& env, Clock& clock,
                                                      AudioLimits limits) {
     auto setting = readAudioSetting(env);
-    if (!setting)
+    if (!setting) {
         return setting.status();
-    if (!*setting)
+    }
+    if (!*setting) {
         return std::unique_ptr<AudioSource>();
+    }
     switch ((*setting)->kind) {
         case AudioKind::Command:
             return openCommand(**setting, clock, limits);

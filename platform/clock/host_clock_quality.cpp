@@ -12,9 +12,10 @@ namespace beacons {
 Result<ClockQuality> HostClockQuality::read() {
     struct timex tx {};
     const int state = ::ntp_adjtime(&tx);
-    if (state == -1)
+    if (state == -1) {
         return Status::failure(std::string("cannot read the clock's state: ") +
                                std::strerror(errno));
+    }
     ClockQuality quality;
     quality.synchronised = state != TIME_ERROR && (tx.status & STA_UNSYNC) == 0;
     quality.estimatedError_us = tx.esterror;

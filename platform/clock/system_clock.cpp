@@ -63,8 +63,9 @@ std::int64_t SystemClock::utcNow_ms() {
 void SystemClock::sleepUntilMonotonic(double target_s) {
     for (;;) {
         const double remaining_s = target_s - monotonic_s();
-        if (remaining_s <= 0 || (endSleeps_ != nullptr && endSleeps_->load() != 0))
+        if (remaining_s <= 0 || (endSleeps_ != nullptr && endSleeps_->load() != 0)) {
             return;
+        }
         const timespec rel = toTimespec(remaining_s);
         // EINTR or an early wake-up: the loop measures again and sleeps on.
         clock_nanosleep(CLOCK_MONOTONIC, 0, &rel, nullptr);
@@ -72,8 +73,9 @@ void SystemClock::sleepUntilMonotonic(double target_s) {
 }
 
 Status SystemClockSetter::setTimeOfDay(double secondsSinceMidnight) {
-    if (!(secondsSinceMidnight >= 0 && secondsSinceMidnight < secondsPerDay))
+    if (!(secondsSinceMidnight >= 0 && secondsSinceMidnight < secondsPerDay)) {
         return Status::failure("time of day out of range");
+    }
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     tm local{};
@@ -86,12 +88,14 @@ Status SystemClockSetter::setTimeOfDay(double secondsSinceMidnight) {
     local.tm_sec = whole_s % 60;
     local.tm_isdst = -1;
     const time_t target = mktime(&local);
-    if (target == static_cast<time_t>(-1))
+    if (target == static_cast<time_t>(-1)) {
         return Status::failure("cannot set the clock: the time does not exist today");
+    }
     timespec wanted = toTimespec(static_cast<double>(target) + (secondsSinceMidnight - whole));
     if (clock_settime(CLOCK_REALTIME, &wanted) != 0) {
-        if (errno == EPERM)
+        if (errno == EPERM) {
             return Status::failure("cannot set the clock: this needs root or CAP_SYS_TIME");
+        }
         return Status::failure(std::string("cannot set the clock: ") + std::strerror(errno));
     }
     return Status::success();

@@ -24,8 +24,9 @@ class VirtualClock : public Clock {
     }
     void sleepUntilMonotonic(double target_s) override {
         ++sleepCount_;
-        if (target_s > elapsed_s_)
+        if (target_s > elapsed_s_) {
             elapsed_s_ = target_s;
+        }
     }
 
     // Lets time pass without a sleep (the work a real program does).

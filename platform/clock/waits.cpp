@@ -21,8 +21,9 @@ void waitForBoundary(Clock& clock, int period_s) {
         const double mono_s = clock.monotonic_s();
         const double tod_s = clock.timeOfDay_s();
         const long whole = static_cast<long>(std::floor(tod_s));
-        if (whole % period_s == 0)
+        if (whole % period_s == 0) {
             return;
+        }
         const long next = (whole / period_s + 1) * period_s;
         // Sleep to the predicted boundary, a hair past it so the re-check
         // reads the new second; a clock step meanwhile is caught by the loop.

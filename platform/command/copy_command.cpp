@@ -18,8 +18,9 @@ constexpr std::string_view noneCopied = "        0 file(s) copied";
 constexpr std::string_view oneCopied = "        1 file(s) copied";
 
 bool namesDirectory(std::string_view dosPath) {
-    if (dosPath.empty())
+    if (dosPath.empty()) {
         return false;
+    }
     char last = dosPath.back();
     return last == '\\' || last == '/' || (dosPath.size() == 2 && last == ':');
 }
@@ -55,24 +56,29 @@ Status DosCommandProcessor::copyCommand(const Arguments& arguments) {
         return Status::success();
     };
 
-    if (!driveExists(source))
+    if (!driveExists(source)) {
         return fail("Invalid drive specification");
+    }
     auto sourcePath = drives_.hostPath(source);
-    if (!sourcePath)
+    if (!sourcePath) {
         return fail(sourcePath.message());
+    }
     if (!isRegularFile(*sourcePath)) {
         // "A:\RIGSET.EXE" is the host program "rigset".
         auto program = drives_.programPath(source);
-        if (!program)
+        if (!program) {
             return fail("File not found - " + source);
+        }
         sourcePath = *program;
     }
 
-    if (!driveExists(destination))
+    if (!driveExists(destination)) {
         return fail("Invalid drive specification");
+    }
     auto destinationPath = drives_.hostPath(destination);
-    if (!destinationPath)
+    if (!destinationPath) {
         return fail(destinationPath.message());
+    }
     fs::path target = *destinationPath;
     if (isDirectory(target)) {
         target = matchEntry(target, sourcePath->filename().string());
@@ -81,18 +87,22 @@ Status DosCommandProcessor::copyCommand(const Arguments& arguments) {
     }
     // A link on the way (a directory or the file itself) must not carry the
     // copy off the drive: as root that could replace any program on the host.
-    if (Status onDrive = drives_.checkStaysOnDrive(destination, target); !onDrive)
+    if (Status onDrive = drives_.checkStaysOnDrive(destination, target); !onDrive) {
         return fail(onDrive.message());
-    if (sameFile(*sourcePath, target))
+    }
+    if (sameFile(*sourcePath, target)) {
         return fail("File cannot be copied onto itself");
+    }
 
     FileRead read = readWholeFile(*sourcePath);
-    if (!read.ok)
+    if (!read.ok) {
         return fail(read.message);
+    }
     std::error_code ec;
     const fs::perms permissions = fs::status(*sourcePath, ec).permissions();
-    if (Status written = writeFileAtomically(target, read.bytes, permissions); !written)
+    if (Status written = writeFileAtomically(target, read.bytes, permissions); !written) {
         return fail(written.message());
+    }
     say(oneCopied);
     return Status::success();
 }

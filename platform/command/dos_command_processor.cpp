@@ -11,15 +11,17 @@ namespace fs = std::filesystem;
 std::vector<fs::path> searchPathFrom(const Environment& env) {
     std::vector<fs::path> dirs;
     std::string path = env.get("PATH").value_or("");
-    if (path.empty())
+    if (path.empty()) {
         return dirs;
+    }
     std::size_t start = 0;
     for (;;) {
         std::size_t end = path.find(':', start);
         std::string entry = path.substr(start, end == std::string::npos ? end : end - start);
         dirs.emplace_back(entry.empty() ? "." : entry);
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
             break;
+        }
         start = end + 1;
     }
     return dirs;
@@ -48,8 +50,9 @@ const std::vector<DosCommandProcessor::BuiltIn>& DosCommandProcessor::builtIns()
 
 Status DosCommandProcessor::run(std::string_view commandLine) {
     std::string_view line = trimBlanks(commandLine, commandBlanks);
-    if (line.empty())
+    if (line.empty()) {
         return Status::success();
+    }
     std::size_t wordEnd = line.find_first_of(commandBlanks);
     std::string_view command = line.substr(0, wordEnd);
     Arguments arguments;
@@ -58,8 +61,9 @@ Status DosCommandProcessor::run(std::string_view commandLine) {
         arguments.words = splitWords(arguments.rest);
     }
     for (const BuiltIn& builtIn : builtIns()) {
-        if (equalsIgnoringCase(command, builtIn.name))
+        if (equalsIgnoringCase(command, builtIn.name)) {
             return (this->*builtIn.handler)(arguments);
+        }
     }
     return runProgram(command, arguments);
 }
@@ -76,8 +80,9 @@ Status DosCommandProcessor::runProgram(std::string_view name, const Arguments& a
             say(host.message());
             return Status::success();
         }
-        if (auto found = drives_.programPath(name))
+        if (auto found = drives_.programPath(name)) {
             program = *found;
+        }
     } else {
         program = findProgram(name);
     }
@@ -105,18 +110,21 @@ std::optional<fs::path> DosCommandProcessor::findProgram(std::string_view name) 
     std::vector<fs::path> dirs{ownDirectory_, fs::current_path(ec)};
     dirs.insert(dirs.end(), searchPath_.begin(), searchPath_.end());
     for (const fs::path& dir : dirs) {
-        if (dir.empty())
+        if (dir.empty()) {
             continue;
-        if (auto found = findProgramIn(dir, name))
+        }
+        if (auto found = findProgramIn(dir, name)) {
             return found;
+        }
     }
     return std::nullopt;
 }
 
 bool DosCommandProcessor::driveExists(std::string_view dosPath) const {
     std::optional<char> letter = drives_.currentDrive();
-    if (dosPath.size() >= 2 && dosPath[1] == ':')
+    if (dosPath.size() >= 2 && dosPath[1] == ':') {
         letter = dosPath[0];
+    }
     return letter && std::isalpha(static_cast<unsigned char>(*letter)) &&
            drives_.root(*letter).has_value();
 }

@@ -13,19 +13,24 @@ std::optional<std::string> StdinLineInput::readLine() {
     for (;;) {
         char c = 0;
         ssize_t n = ::read(0, &c, 1);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
-        if (n <= 0)
+        }
+        if (n <= 0) {
             break;
+        }
         gotAnything = true;
-        if (c == '\n')
+        if (c == '\n') {
             break;
+        }
         line += c;
     }
-    if (!gotAnything)
+    if (!gotAnything) {
         return std::nullopt;
-    if (!line.empty() && line.back() == '\r')
+    }
+    if (!line.empty() && line.back() == '\r') {
         line.pop_back();
+    }
     return line;
 }
 

@@ -35,10 +35,12 @@ class ForegroundChildSignals {
         sigset_t set;
         sigemptyset(&set);
         sigaddset(&set, SIGPIPE);
-        if (oldInt_.sa_handler != SIG_IGN)
+        if (oldInt_.sa_handler != SIG_IGN) {
             sigaddset(&set, SIGINT);
-        if (oldQuit_.sa_handler != SIG_IGN)
+        }
+        if (oldQuit_.sa_handler != SIG_IGN) {
             sigaddset(&set, SIGQUIT);
+        }
         return set;
     }
 
@@ -54,8 +56,9 @@ RunReport PosixProgramRunner::run(const std::filesystem::path& program,
     std::vector<std::string> words{program.string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    for (std::string& word : words)
+    for (std::string& word : words) {
         argv.push_back(word.data());
+    }
     argv.push_back(nullptr);
 
     ForegroundChildSignals signals;

@@ -21,8 +21,9 @@ class Environment {
     static Environment process() {
         return Environment([](const std::string& name) -> std::optional<std::string> {
             const char* value = std::getenv(name.c_str());
-            if (value == nullptr)
+            if (value == nullptr) {
                 return std::nullopt;
+            }
             return std::string(value);
         });
     }
@@ -32,8 +33,9 @@ class Environment {
         return Environment(
             [values = std::move(values)](const std::string& name) -> std::optional<std::string> {
                 auto it = values.find(name);
-                if (it == values.end())
+                if (it == values.end()) {
                     return std::nullopt;
+                }
                 return it->second;
             });
     }

@@ -36,9 +36,10 @@ inline ParsedOptions parseProgramOptions(int argc, char** argv,
     enum : int { OptionHelp = 256, OptionVersion, OptionOwn };
     std::vector<option> table = {{"help", no_argument, nullptr, OptionHelp},
                                  {"version", no_argument, nullptr, OptionVersion}};
-    for (std::size_t i = 0; i < own.size(); ++i)
+    for (std::size_t i = 0; i < own.size(); ++i) {
         table.push_back({own[i].name, own[i].takesValue ? required_argument : no_argument, nullptr,
                          OptionOwn + static_cast<int>(i)});
+    }
     table.push_back({nullptr, 0, nullptr, 0});
     ParsedOptions parsed;
     auto wrong = [&](std::string problem) {
@@ -51,8 +52,9 @@ inline ParsedOptions parseProgramOptions(int argc, char** argv,
     optind = 0;
     for (int opt = 0; (opt = ::getopt_long(argc, argv, "-:", table.data(), nullptr)) != -1;) {
         const std::string word = optind > 0 && optind <= argc ? argv[optind - 1] : "";
-        if (opt == 1)
+        if (opt == 1) {
             continue;  // not an option
+        }
         if (opt == OptionHelp) {
             parsed.verdict = ParsedOptions::Verdict::Help;
             return parsed;
@@ -61,11 +63,13 @@ inline ParsedOptions parseProgramOptions(int argc, char** argv,
             parsed.verdict = ParsedOptions::Verdict::Version;
             return parsed;
         }
-        if (opt == ':')
+        if (opt == ':') {
             return wrong("option '" + word + "' needs a value");
+        }
         if (opt == '?') {
-            if (optopt > 0 && optopt < 256)
+            if (optopt > 0 && optopt < 256) {
                 return wrong("unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
+            }
             return wrong("unknown option '" + word + "'");
         }
         const auto index = static_cast<std::size_t>(opt - OptionOwn);

@@ -10,8 +10,9 @@
 namespace beacons {
 
 bool findsProgram(const std::string& name, const std::string& searchPath) {
-    if (name.find('/') != std::string::npos)
+    if (name.find('/') != std::string::npos) {
         return ::access(name.c_str(), X_OK) == 0;
+    }
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = searchPath.find(':', start);
@@ -22,10 +23,12 @@ bool findsProgram(const std::string& name, const std::string& searchPath) {
             std::filesystem::path(entry.empty() ? std::string_view(".") : entry) / name;
         struct stat st {};
         if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            ::access(candidate.c_str(), X_OK) == 0)
+            ::access(candidate.c_str(), X_OK) == 0) {
             return true;
-        if (end == std::string::npos)
+        }
+        if (end == std::string::npos) {
             return false;
+        }
         start = end + 1;
     }
 }

@@ -17,18 +17,21 @@ constexpr const char* identityReply = "ID015;";
 CallOutcome CatTranslator::powerOn() {
     bool on = false;
     const CallOutcome read = rig_.readPowerOn(on);
-    if (read == CallOutcome::Lost || (read == CallOutcome::Done && on))
+    if (read == CallOutcome::Lost || (read == CallOutcome::Done && on)) {
         return read;
+    }
     return rig_.switchPowerOn();
 }
 
 Translation CatTranslator::finish(CallOutcome outcome, const std::string& operation,
                                   std::optional<std::string> reply) {
     if (outcome == CallOutcome::Unsupported &&
-        std::find(skipped_.begin(), skipped_.end(), operation) == skipped_.end())
+        std::find(skipped_.begin(), skipped_.end(), operation) == skipped_.end()) {
         skipped_.push_back(operation);
-    if (outcome != CallOutcome::Done)
+    }
+    if (outcome != CallOutcome::Done) {
         reply.reset();
+    }
     return {std::move(reply), outcome == CallOutcome::Lost};
 }
 

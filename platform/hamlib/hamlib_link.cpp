@@ -51,36 +51,42 @@ std::unique_ptr<SerialChannel> HamlibLink::openChannel() {
 std::vector<std::string> HamlibLink::notes() {
     std::vector<std::string> lines = {rig_->description()};
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (skipped_.empty())
+    if (skipped_.empty()) {
         return lines;
+    }
     std::string skipped = "Hamlib: not available, skipped: ";
-    for (std::size_t i = 0; i < skipped_.size(); ++i)
+    for (std::size_t i = 0; i < skipped_.size(); ++i) {
         skipped += (i ? ", " : "") + skipped_[i];
+    }
     lines.push_back(skipped);
     return lines;
 }
 
 Status HamlibLink::failureLocked() const {
-    if (lost_)
+    if (lost_) {
         return Status::failure(label_ + ": the connection to the transceiver was lost");
+    }
     return Status::success();
 }
 
 Status HamlibLink::send(unsigned channel, std::string_view bytes) {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (Status failed = failureLocked(); !failed)
+        if (Status failed = failureLocked(); !failed) {
             return failed;
-        if (channel != openChannel_)
+        }
+        if (channel != openChannel_) {
             return Status::failure(label_ + " is not open");
+        }
         // A command ends with its CR (the scanner's framing); an LF does too.
         for (char c : bytes) {
             if (c != '\r' && c != '\n') {
                 partial_ += c;
                 continue;
             }
-            if (!partial_.empty())
+            if (!partial_.empty()) {
                 commands_.push_back({channel, std::move(partial_)});
+            }
             partial_.clear();
         }
     }
@@ -90,17 +96,20 @@ Status HamlibLink::send(unsigned channel, std::string_view bytes) {
 
 Result<std::size_t> HamlibLink::countWaiting(unsigned channel) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (Status failed = failureLocked(); !failed)
+    if (Status failed = failureLocked(); !failed) {
         return failed;
+    }
     return channel == openChannel_ ? received_.size() : std::size_t{0};
 }
 
 Result<std::string> HamlibLink::readWaiting(unsigned channel) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (Status failed = failureLocked(); !failed)
+    if (Status failed = failureLocked(); !failed) {
         return failed;
-    if (channel != openChannel_ || received_.empty())
+    }
+    if (channel != openChannel_ || received_.empty()) {
         return std::string{};
+    }
     std::string taken = std::move(received_);
     received_.clear();
     if (overflow_) {
@@ -115,8 +124,9 @@ Result<std::string> HamlibLink::readWaiting(unsigned channel) {
 // line do; their replies find no reader.
 void HamlibLink::close(unsigned channel) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (channel != openChannel_)
+    if (channel != openChannel_) {
         return;
+    }
     openChannel_ = 0;
     received_.clear();
     partial_.clear();
@@ -126,21 +136,25 @@ void HamlibLink::work() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         queued_.wait(lock, [this] { return stopping_ || !commands_.empty(); });
-        if (stopping_)
+        if (stopping_) {
             return;
+        }
         const Command command = std::move(commands_.front());
         commands_.pop_front();
-        if (lost_)
+        if (lost_) {
             continue;
+        }
         lock.unlock();
         const Translation translation = translator_.run(command.text);
         std::vector<std::string> skipped = translator_.skipped();
         lock.lock();
         skipped_ = std::move(skipped);
-        if (translation.lost)
+        if (translation.lost) {
             lost_ = true;
-        if (!translation.reply || command.channel != openChannel_)
+        }
+        if (!translation.reply || command.channel != openChannel_) {
             continue;
+        }
         for (char c : *translation.reply) {
             if (received_.size() >= receiveCapacity) {
                 overflow_ = true;

@@ -84,24 +84,30 @@ bool setConf(RIG* rig, const char* name, const std::string& value) {
 // errno tells why the device or socket would not open; after any other
 // failure it is left over from Hamlib's own work and means nothing.
 Status openFailure(const HamlibWiring& wiring, const std::string& label, int code, int error) {
-    if (code != -RIG_EIO)
+    if (code != -RIG_EIO) {
         error = 0;
+    }
     if (wiring.form == HamlibForm::Rigctld) {
-        if (error == ECONNREFUSED)
+        if (error == ECONNREFUSED) {
             return Status::failure(label + ": connection refused; is rigctld running?");
+        }
         std::string why = error != 0 ? std::string(std::strerror(error)) : rigerror2(code);
-        while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
+        while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) {
             why.pop_back();  // Hamlib's texts end in a line feed
+        }
         return Status::failure(label + ": rigctld cannot be reached (" + why + ")");
     }
-    if (error == ENOENT)
+    if (error == ENOENT) {
         return Status::failure(label + ": " + wiring.pathname + " does not exist");
-    if (error == EACCES)
+    }
+    if (error == EACCES) {
         return Status::failure(
             label + ": " + wiring.pathname +
             " cannot be opened: permission denied; is the user in the dialout group?");
-    if (error == EBUSY)
+    }
+    if (error == EBUSY) {
         return Status::failure(label + ": " + wiring.pathname + " is in use by another program");
+    }
     return Status::failure(label + ": the transceiver does not answer through Hamlib (" +
                            std::string(rigerror2(code)) + ")");
 }
@@ -112,12 +118,14 @@ Result<std::unique_ptr<RigControl>> openHamlibRig(const HamlibWiring& wiring,
                                                   const std::string& label) {
     rig_set_debug(RIG_DEBUG_NONE);
     RIG* rig = rig_init(static_cast<rig_model_t>(wiring.model));
-    if (rig == nullptr)
+    if (rig == nullptr) {
         return Status::failure(label + ": Hamlib knows no model " + std::to_string(wiring.model) +
                                " (rigctl -l lists them)");
+    }
     bool configured = setConf(rig, "rig_pathname", wiring.pathname);
-    if (configured && wiring.baud > 0)
+    if (configured && wiring.baud > 0) {
         configured = setConf(rig, "serial_speed", std::to_string(wiring.baud));
+    }
     if (!configured) {
         rig_cleanup(rig);
         return Status::failure(label + ": Hamlib does not take this device or speed");

@@ -11,20 +11,24 @@ RoutedSerialPorts::RoutedSerialPorts(Environment environment, SerialPorts& devic
       devices_(devices),
       opener_(std::move(opener)),
       lockDirectories_(std::move(lockDirectories)) {
-    if (!opener_)
+    if (!opener_) {
         opener_ = openHamlibRig;
+    }
 }
 
 Result<std::unique_ptr<SerialChannel>> RoutedSerialPorts::open(std::string_view comName,
                                                                SerialDirection direction) {
     Result<ComDevice> device = comDevice(comName, environment_);
-    if (!device)
+    if (!device) {
         return device.status();
+    }
     Result<std::optional<HamlibWiring>> wiring = parseHamlibWiring(device->devicePath);
-    if (!wiring)
+    if (!wiring) {
         return Status::failure(device->comName + ": " + wiring.message());
-    if (!*wiring)
+    }
+    if (!*wiring) {
         return devices_.open(comName, direction);
+    }
 
     auto held = links_.find(device->comName);
     if (held == links_.end()) {
@@ -34,13 +38,15 @@ Result<std::unique_ptr<SerialChannel>> RoutedSerialPorts::open(std::string_view 
         if ((*wiring)->form == HamlibForm::Direct) {
             Result<DeviceLock> taken =
                 DeviceLock::take((*wiring)->pathname, label, lockDirectories_);
-            if (!taken)
+            if (!taken) {
                 return taken.status();
+            }
             lock = std::move(*taken);
         }
         Result<std::unique_ptr<RigControl>> rig = opener_(**wiring, label);
-        if (!rig)
+        if (!rig) {
             return rig.status();
+        }
         locks_.emplace(device->comName, std::move(lock));
         held = links_.emplace(device->comName, std::make_unique<HamlibLink>(std::move(*rig), label))
                    .first;
@@ -50,8 +56,9 @@ Result<std::unique_ptr<SerialChannel>> RoutedSerialPorts::open(std::string_view 
 
 std::vector<std::string> RoutedSerialPorts::linkNotes(std::string_view comName) {
     Result<ComDevice> device = comDevice(comName, environment_);
-    if (!device)
+    if (!device) {
         return {};
+    }
     const auto held = links_.find(device->comName);
     return held == links_.end() ? std::vector<std::string>{} : held->second->notes();
 }

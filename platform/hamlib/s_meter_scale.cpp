@@ -11,8 +11,9 @@ int sMeterStepsFromDb(int strength_db) {
         const auto at = static_cast<std::size_t>(steps);
         const auto was = static_cast<std::size_t>(best);
         if (std::abs(sMeterScale_db[at] - strength_db) <
-            std::abs(sMeterScale_db[was] - strength_db))
+            std::abs(sMeterScale_db[was] - strength_db)) {
             best = steps;
+        }
     }
     return best;
 }

@@ -22,8 +22,9 @@ void failWritesPastFileSizeLimit() {
 }
 
 int finishProgram(std::string_view program, const ProgramOutcome& outcome) {
-    if (!outcome.errorLine.empty())
+    if (!outcome.errorLine.empty()) {
         writeErrorLine(program, outcome.errorLine);
+    }
     return outcome.exitStatus;
 }
 

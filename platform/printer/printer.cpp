@@ -57,8 +57,9 @@ int writeAllNoSigpipe(int fd, std::string_view bytes, int noProgress_ms) {
     int error = 0;
     while (!bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
+        }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd ready{fd, POLLOUT, 0};
             int polled = 0;
@@ -95,19 +96,23 @@ class CommandPrinter : public Printer {
 
     Status print(std::string_view bytes) override {
         // A job that has failed stays failed: no second command is started.
-        if (failure_)
+        if (failure_) {
             return *failure_;
+        }
         if (fd_ < 0) {
-            if (Status started = start(); !started)
+            if (Status started = start(); !started) {
                 return remember(started);
+            }
         }
         if (int error = writeAllNoSigpipe(fd_, bytes, limits_.noProgress_ms); error != 0) {
             Status ended = finish();
-            if (error == EPIPE && !ended)
+            if (error == EPIPE && !ended) {
                 return remember(ended);
-            if (error == ETIMEDOUT)
+            }
+            if (error == ETIMEDOUT) {
                 return remember(Status::failure("Printer command " + name() + " took nothing for " +
                                                 seconds(limits_.noProgress_ms)));
+            }
             return remember(Status::failure("Printer command " + name() +
                                             " did not take the printout: " + std::strerror(error)));
         }
@@ -115,30 +120,36 @@ class CommandPrinter : public Printer {
     }
 
     Status check() override {
-        if (words_.empty())
+        if (words_.empty()) {
             return Status::failure("No printer command given in BEACONS_LPT1");
+        }
         // The same search path as the start of the command itself.
-        if (!findsProgram(words_.front(), processSearchPath()))
+        if (!findsProgram(words_.front(), processSearchPath())) {
             return Status::failure("Printer command " + name() + " cannot be found");
+        }
         return Status::success();
     }
 
     Status finish() override {
-        if (failure_)
+        if (failure_) {
             return *failure_;
-        if (fd_ < 0)
+        }
+        if (fd_ < 0) {
             return Status::success();
+        }
         ::close(fd_);
         fd_ = -1;
         int status = 0;
         const double giveUp_ms = monotonicNow_ms() + limits_.commandEnd_ms;
         for (;;) {
             const pid_t done = ::waitpid(child_, &status, WNOHANG);
-            if (done == child_)
+            if (done == child_) {
                 break;
-            if (done < 0 && errno != EINTR)
+            }
+            if (done < 0 && errno != EINTR) {
                 return remember(
                     Status::failure("Printer command " + name() + ": " + std::strerror(errno)));
+            }
             if (monotonicNow_ms() >= giveUp_ms) {
                 // It has the whole printout; one that never ends is stopped
                 // rather than holding the program for ever.
@@ -151,11 +162,13 @@ class CommandPrinter : public Printer {
             }
             pauseBriefly();
         }
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
             return Status::success();
-        if (WIFEXITED(status))
+        }
+        if (WIFEXITED(status)) {
             return Status::failure("Printer command " + name() + " failed (exit status " +
                                    std::to_string(WEXITSTATUS(status)) + ")");
+        }
         return Status::failure("Printer command " + name() + " was ended by signal " +
                                std::to_string(WTERMSIG(status)));
     }
@@ -171,12 +184,14 @@ class CommandPrinter : public Printer {
     std::string name() const { return words_.empty() ? std::string("\"\"") : words_.front(); }
 
     Status start() {
-        if (words_.empty())
+        if (words_.empty()) {
             return Status::failure("No printer command given in BEACONS_LPT1");
+        }
         int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0)
+        if (::pipe2(fds, O_CLOEXEC) != 0) {
             return Status::failure("Cannot start printer command " + name() + ": " +
                                    std::strerror(errno));
+        }
         int error = spawn(fds[0]);
         ::close(fds[0]);
         if (error != 0) {
@@ -185,16 +200,18 @@ class CommandPrinter : public Printer {
                                    std::strerror(error));
         }
         fd_ = fds[1];
-        if (!setNonBlocking(fd_))
+        if (!setNonBlocking(fd_)) {
             return Status::failure("Cannot start printer command " + name() + ": " +
                                    std::strerror(errno));
+        }
         return Status::success();
     }
 
     int spawn(int inputFd) {
         std::vector<char*> argv;
-        for (std::string& word : words_)
+        for (std::string& word : words_) {
             argv.push_back(word.data());
+        }
         argv.push_back(nullptr);
 
         posix_spawn_file_actions_t actions;
@@ -239,19 +256,23 @@ class DevicePrinter : public Printer {
             // cannot hold the program: it gets the time limit instead.
             const double giveUp_ms = monotonicNow_ms() + limits_.noProgress_ms;
             while ((fd_ = openForAppend(O_CREAT)) < 0 && errno == ENXIO &&
-                   monotonicNow_ms() < giveUp_ms)
+                   monotonicNow_ms() < giveUp_ms) {
                 pauseBriefly();
-            if (fd_ < 0 && errno == ENXIO)
+            }
+            if (fd_ < 0 && errno == ENXIO) {
                 return Status::failure("Printer " + path_ + " took nothing for " +
                                        std::to_string((limits_.noProgress_ms + 999) / 1000) +
                                        " s: nothing reads from it");
-            if (fd_ < 0)
+            }
+            if (fd_ < 0) {
                 return failure("Cannot open printer", errno);
+            }
         }
         if (int error = writeAllNoSigpipe(fd_, bytes, limits_.noProgress_ms); error != 0) {
-            if (error == ETIMEDOUT)
+            if (error == ETIMEDOUT) {
                 return Status::failure("Printer " + path_ + " took nothing for " +
                                        std::to_string((limits_.noProgress_ms + 999) / 1000) + " s");
+            }
             return failure("Cannot print to", error);
         }
         return Status::success();
@@ -265,30 +286,38 @@ class DevicePrinter : public Printer {
             ::close(fd);
             return Status::success();
         }
-        if (errno == ENXIO)
+        if (errno == ENXIO) {
             return Status::failure("Printer " + path_ + ": nothing reads from it");
-        if (errno != ENOENT)
+        }
+        if (errno != ENOENT) {
             return failure("Cannot open printer", errno);
+        }
         std::string dir =
             path_.substr(0, path_.rfind('/') == std::string::npos ? 0 : path_.rfind('/'));
-        if (dir.empty())
+        if (dir.empty()) {
             dir = path_.front() == '/' ? "/" : ".";
-        if (::access(dir.c_str(), W_OK) != 0)
+        }
+        if (::access(dir.c_str(), W_OK) != 0) {
             return failure("Cannot open printer", errno);
+        }
         return Status::success();
     }
 
     Status finish() override {
-        if (fd_ < 0)
+        if (fd_ < 0) {
             return Status::success();
+        }
         int error = 0;
-        if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)
+        if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
             error = errno;
-        if (::close(fd_) != 0 && error == 0)
+        }
+        if (::close(fd_) != 0 && error == 0) {
             error = errno;
+        }
         fd_ = -1;
-        if (error != 0)
+        if (error != 0) {
             return failure("Cannot print to", error);
+        }
         return Status::success();
     }
 
@@ -311,10 +340,12 @@ class DevicePrinter : public Printer {
 
 std::unique_ptr<Printer> makeLpt1(const Environment& env, PrinterLimits limits) {
     std::string setting = env.get("BEACONS_LPT1").value_or("");
-    if (setting.empty())
+    if (setting.empty()) {
         setting = "|lp";
-    if (setting.front() == '|')
+    }
+    if (setting.front() == '|') {
         return std::make_unique<CommandPrinter>(setting.substr(1), limits);
+    }
     return std::make_unique<DevicePrinter>(setting, limits);
 }
 

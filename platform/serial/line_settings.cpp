@@ -30,14 +30,17 @@ bool lineSettingsTaken(const termios& wanted, const termios& actual) {
 
 Status applyLineSettings(int fd, const std::string& label) {
     termios t{};
-    if (tcgetattr(fd, &t) != 0)
+    if (tcgetattr(fd, &t) != 0) {
         return Status::failure(label + " is not a serial port: " + std::strerror(errno));
+    }
     makeLineSettings(t);
-    if (tcsetattr(fd, TCSANOW, &t) != 0)
+    if (tcsetattr(fd, TCSANOW, &t) != 0) {
         return Status::failure(label + " refuses the line settings: " + std::strerror(errno));
+    }
     termios back{};
-    if (tcgetattr(fd, &back) != 0 || !lineSettingsTaken(t, back))
+    if (tcgetattr(fd, &back) != 0 || !lineSettingsTaken(t, back)) {
         return Status::failure(label + " does not take the line settings (9600 bit/s, 8N1, raw)");
+    }
     return Status::success();
 }
 

@@ -23,8 +23,9 @@ constexpr int takeAttempts = 5;
 
 std::string realPath(const std::string& path) {
     char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) == nullptr)
+    if (::realpath(path.c_str(), resolved) == nullptr) {
         return path;
+    }
     return resolved;
 }
 
@@ -40,14 +41,17 @@ std::optional<pid_t> lockOwner(const std::string& path, bool& exists) {
     char text[lockBytes_max + 1] = {};
     const ssize_t n = ::read(fd, text, lockBytes_max);
     ::close(fd);
-    if (n <= 0)
+    if (n <= 0) {
         return std::nullopt;
+    }
     char* end = nullptr;
     const long pid = std::strtol(text, &end, 10);
-    while (end != nullptr && (*end == ' ' || *end == '\n' || *end == '\r'))
+    while (end != nullptr && (*end == ' ' || *end == '\n' || *end == '\r')) {
         ++end;
-    if (end == text || end == nullptr || *end != '\0' || pid <= 0 || pid > INT_MAX)
+    }
+    if (end == text || end == nullptr || *end != '\0' || pid <= 0 || pid > INT_MAX) {
         return std::nullopt;
+    }
     return static_cast<pid_t>(pid);
 }
 
@@ -64,15 +68,19 @@ Status busy(const std::string& label, const std::string& detail) {
 Status clearStale(const std::string& path, const std::string& label) {
     bool exists = false;
     const std::optional<pid_t> owner = lockOwner(path, exists);
-    if (!exists)
+    if (!exists) {
         return Status::success();
-    if (!owner)
+    }
+    if (!owner) {
         return busy(label, "lock file " + path + " names no process");
-    if (*owner != ::getpid() && processAlive(*owner))
+    }
+    if (*owner != ::getpid() && processAlive(*owner)) {
         return busy(label, "process " + std::to_string(*owner) + ", lock file " + path);
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+    }
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
         return busy(label,
                     "stale lock file " + path + " cannot be removed: " + std::strerror(errno));
+    }
     return Status::success();
 }
 
@@ -85,8 +93,9 @@ Made makeLock(const std::string& dir, const std::string& path) {
     ::unlink(temporary.c_str());
     const int fd =
         ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
+    if (fd < 0) {
         return Made::CannotWrite;
+    }
     char text[16];
     const int length = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(::getpid()));
     const bool written = ::write(fd, text, static_cast<std::size_t>(length)) == length;
@@ -99,8 +108,9 @@ Made makeLock(const std::string& dir, const std::string& path) {
     const int linked = ::link(temporary.c_str(), path.c_str());
     const int linkError = errno;
     ::unlink(temporary.c_str());
-    if (linked == 0)
+    if (linked == 0) {
         return Made::Yes;
+    }
     return linkError == EEXIST ? Made::Exists : Made::CannotWrite;
 }
 
@@ -119,8 +129,9 @@ std::string lockName(const std::string& devicePath) {
         path = path.substr(slash + 1);
     }
     for (char& c : path) {
-        if (c == '/')
+        if (c == '/') {
             c = '_';
+        }
     }
     return path;
 }
@@ -138,13 +149,15 @@ Result<DeviceLock> DeviceLock::take(const std::string& devicePath, const std::st
     std::vector<std::string> dirs;  // existing ones, each once (/var/lock is often /run/lock)
     for (const std::string& d : directories) {
         const std::string real = realPath(d);
-        if (isDirectory(real) && std::find(dirs.begin(), dirs.end(), real) == dirs.end())
+        if (isDirectory(real) && std::find(dirs.begin(), dirs.end(), real) == dirs.end()) {
             dirs.push_back(real);
+        }
     }
     for (int attempt = 0; attempt < takeAttempts; ++attempt) {
         for (const std::string& d : dirs) {
-            if (Status clear = clearStale(d + "/" + name, label); !clear.ok())
+            if (Status clear = clearStale(d + "/" + name, label); !clear.ok()) {
                 return clear;
+            }
         }
         bool raced = false;
         for (const std::string& d : dirs) {
@@ -161,8 +174,9 @@ Result<DeviceLock> DeviceLock::take(const std::string& devicePath, const std::st
                 break;
             }
         }
-        if (!raced)
+        if (!raced) {
             return DeviceLock{};  // no directory we may write: unlocked
+        }
     }
     return busy(label, "lock file " + dirs.front() + "/" + name + " keeps coming back");
 }

@@ -7,12 +7,14 @@ bool drainOutput(const std::function<std::optional<int>()>& queued,
     std::optional<int> left = queued();
     int stalled_ms = 0;
     while (left && *left > 0) {
-        if (stalled_ms >= stall_ms)
+        if (stalled_ms >= stall_ms) {
             return false;
+        }
         wait(poll_ms);
         const std::optional<int> now = queued();
-        if (!now)
+        if (!now) {
             return false;
+        }
         stalled_ms = *now < *left ? 0 : stalled_ms + poll_ms;
         left = now;
     }

@@ -34,8 +34,9 @@ std::string errnoText(int error) {
 // Framing, overrun and parity counts where the driver keeps them.
 std::optional<long> receiveErrorCount(int fd) {
     serial_icounter_struct counts{};
-    if (ioctl(fd, TIOCGICOUNT, &counts) != 0)
+    if (ioctl(fd, TIOCGICOUNT, &counts) != 0) {
         return std::nullopt;
+    }
     return static_cast<long>(counts.frame) + counts.overrun + counts.buf_overrun + counts.parity;
 }
 
@@ -80,23 +81,27 @@ class PosixSerialChannel : public SerialChannel {
 
 bool PosixSerialChannel::hungUp() const {
     pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, 0) < 0)
+    if (poll(&p, 1, 0) < 0) {
         return false;
+    }
     return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 Result<std::size_t> PosixSerialChannel::kernelWaiting() const {
     int waiting = 0;
-    if (ioctl(fd_, FIONREAD, &waiting) != 0)
+    if (ioctl(fd_, FIONREAD, &waiting) != 0) {
         return gone(errno);
-    if (waiting == 0 && hungUp())
+    }
+    if (waiting == 0 && hungUp()) {
         return gone(EIO);
+    }
     return static_cast<std::size_t>(std::max(waiting, 0));
 }
 
 Status PosixSerialChannel::send(std::string_view bytes) {
-    if (fd_ < 0)
+    if (fd_ < 0) {
         return Status::failure(label_ + " is not open");
+    }
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
@@ -104,45 +109,55 @@ Status PosixSerialChannel::send(std::string_view bytes) {
             done += static_cast<std::size_t>(n);
             continue;
         }
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
-        if (n < 0 && errno != EAGAIN)
+        }
+        if (n < 0 && errno != EAGAIN) {
             return gone(errno);
+        }
         pollfd p{fd_, POLLOUT, 0};
         const int ready = poll(&p, 1, sendStall_ms);
-        if (ready == 0)
+        if (ready == 0) {
             return Status::failure(label_ + " takes no characters");
-        if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+        }
+        if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
             return gone(EIO);
+        }
     }
     return Status::success();
 }
 
 Result<std::size_t> PosixSerialChannel::countWaiting() {
-    if (fd_ < 0)
+    if (fd_ < 0) {
         return std::size_t{0};
+    }
     auto waiting = kernelWaiting();
-    if (!waiting)
+    if (!waiting) {
         return waiting;
+    }
     return std::min(*waiting, receiveCapacity);
 }
 
 Status PosixSerialChannel::pendingReceiveError() {
-    if (!errorBaseline_)
+    if (!errorBaseline_) {
         return Status::success();
+    }
     const auto now = receiveErrorCount(fd_);
-    if (!now || *now == *errorBaseline_)
+    if (!now || *now == *errorBaseline_) {
         return Status::success();
+    }
     errorBaseline_ = now;
     return Status::failure(label_ + ": receive error (framing or overrun)");
 }
 
 Result<std::string> PosixSerialChannel::readWaiting() {
-    if (fd_ < 0)
+    if (fd_ < 0) {
         return std::string{};
+    }
     auto waiting = kernelWaiting();
-    if (!waiting)
+    if (!waiting) {
         return waiting.status();
+    }
     // Take only what is there now, so a device that never stops sending
     // cannot keep the read going.
     std::string taken;
@@ -150,35 +165,43 @@ Result<std::string> PosixSerialChannel::readWaiting() {
     char chunk[readChunk];
     while (total < *waiting) {
         const ssize_t n = ::read(fd_, chunk, std::min(sizeof chunk, *waiting - total));
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
-        if (n < 0 && errno == EAGAIN)
+        }
+        if (n < 0 && errno == EAGAIN) {
             break;
-        if (n <= 0)
+        }
+        if (n <= 0) {
             return gone(n == 0 ? EIO : errno);
+        }
         total += static_cast<std::size_t>(n);
         const std::size_t room = receiveCapacity - std::min(taken.size(), receiveCapacity);
         taken.append(chunk, std::min(room, static_cast<std::size_t>(n)));
     }
-    if (total == 0)
+    if (total == 0) {
         return taken;
-    if (auto error = pendingReceiveError(); !error.ok())
+    }
+    if (auto error = pendingReceiveError(); !error.ok()) {
         return error;
-    if (total > receiveCapacity)
+    }
+    if (total > receiveCapacity) {
         return Status::failure(label_ + ": receive buffer overflow, " +
                                std::to_string(total - receiveCapacity) + " characters lost");
+    }
     return taken;
 }
 
 void PosixSerialChannel::close() {
-    if (fd_ < 0)
+    if (fd_ < 0) {
         return;
+    }
     // The last command leaves the line before the modem lines drop.
     drainOutput(
         [this]() -> std::optional<int> {
             int queued = 0;
-            if (ioctl(fd_, TIOCOUTQ, &queued) != 0)
+            if (ioctl(fd_, TIOCOUTQ, &queued) != 0) {
                 return std::nullopt;
+            }
             return queued;
         },
         [](int wait_ms) { poll(nullptr, 0, wait_ms); }, sendStall_ms, drainPoll_ms);
@@ -211,21 +234,26 @@ Status openFailure(const ComDevice& device, int error) {
 // Exclusive use, line settings (the ones found kept in *found), modem lines
 // up, input flushed.
 Status prepare(int fd, const ComDevice& device, termios& found) {
-    if (ioctl(fd, TIOCEXCL) != 0 && !modemCallRefusedByPty(errno))
+    if (ioctl(fd, TIOCEXCL) != 0 && !modemCallRefusedByPty(errno)) {
         return Status::failure(device.label() + " is not a serial port: " + errnoText(errno));
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         return errno == EWOULDBLOCK ? openFailure(device, EBUSY) : openFailure(device, errno);
-    if (tcgetattr(fd, &found) != 0)
+    }
+    if (tcgetattr(fd, &found) != 0) {
         return Status::failure(device.label() + " is not a serial port: " + errnoText(errno));
+    }
     if (auto settings = applyLineSettings(fd, device.label()); !settings.ok()) {
         tcsetattr(fd, TCSANOW, &found);
         return settings;
     }
     int lines = TIOCM_DTR | TIOCM_RTS;
-    if (ioctl(fd, TIOCMBIS, &lines) != 0 && !modemCallRefusedByPty(errno))
+    if (ioctl(fd, TIOCMBIS, &lines) != 0 && !modemCallRefusedByPty(errno)) {
         return Status::failure(device.label() + " refuses DTR and RTS: " + errnoText(errno));
-    if (tcflush(fd, TCIFLUSH) != 0)
+    }
+    if (tcflush(fd, TCIFLUSH) != 0) {
         return Status::failure(device.label() + " cannot be flushed: " + errnoText(errno));
+    }
     return Status::success();
 }
 
@@ -234,20 +262,23 @@ Status prepare(int fd, const ComDevice& device, termios& found) {
 Result<std::unique_ptr<SerialChannel>> PosixSerialPorts::open(std::string_view comName,
                                                               SerialDirection /*direction*/) {
     auto device = comDevice(comName, environment_);
-    if (!device)
+    if (!device) {
         return device.status();
+    }
     auto held = held_.find(device->devicePath);
     if (held == held_.end()) {
         auto lock = DeviceLock::take(device->devicePath, device->label(), lockDirectories_);
-        if (!lock)
+        if (!lock) {
             return lock.status();
+        }
         held = held_.emplace(device->devicePath, Held{std::move(*lock), false}).first;
     }
     const int fd = ::open(device->devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        if (held->second.opened && (deviceMissing(error) || error == EIO))
+        if (held->second.opened && (deviceMissing(error) || error == EIO)) {
             return Status::failure(device->label() + " has gone away (" + errnoText(error) + ")");
+        }
         return openFailure(*device, error);
     }
     termios found{};

@@ -15,21 +15,26 @@ namespace beacons {
 Result<PseudoTerminal> PseudoTerminal::open() {
     PseudoTerminal pty;
     pty.master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (pty.master_ < 0)
+    if (pty.master_ < 0) {
         return Status::failure(std::string("no pseudo-terminal: ") + std::strerror(errno));
+    }
     char name[128] = {};
     if (grantpt(pty.master_) != 0 || unlockpt(pty.master_) != 0 ||
-        ptsname_r(pty.master_, name, sizeof name) != 0)
+        ptsname_r(pty.master_, name, sizeof name) != 0) {
         return Status::failure(std::string("pseudo-terminal setup: ") + std::strerror(errno));
+    }
     pty.slavePath_ = name;
     pty.slave_ = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (pty.slave_ < 0)
+    if (pty.slave_ < 0) {
         return Status::failure(pty.slavePath_ + ": " + std::strerror(errno));
-    if (auto raw = makeRawLine(pty.slave_); !raw.ok())
+    }
+    if (auto raw = makeRawLine(pty.slave_); !raw.ok()) {
         return raw;
+    }
     const int flags = fcntl(pty.master_, F_GETFL);
-    if (flags < 0 || fcntl(pty.master_, F_SETFL, flags | O_NONBLOCK) != 0)
+    if (flags < 0 || fcntl(pty.master_, F_SETFL, flags | O_NONBLOCK) != 0) {
         return Status::failure(std::string("pseudo-terminal setup: ") + std::strerror(errno));
+    }
     return pty;
 }
 
@@ -53,10 +58,12 @@ PseudoTerminal::~PseudoTerminal() {
 }
 
 void PseudoTerminal::closeAll() {
-    if (slave_ >= 0)
+    if (slave_ >= 0) {
         ::close(slave_);
-    if (master_ >= 0)
+    }
+    if (master_ >= 0) {
         ::close(master_);
+    }
     slave_ = -1;
     master_ = -1;
 }

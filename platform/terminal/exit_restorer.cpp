@@ -59,8 +59,9 @@ std::atomic<std::atomic<int>*> gStopRequested{nullptr};
 
 void copyInto(Bytes& to, std::string_view from) {
     to.size = std::min(from.size(), to.data.size());
-    if (to.size > 0)
+    if (to.size > 0) {
         std::memcpy(to.data.data(), from.data(), to.size);
+    }
 }
 
 void writeBounded(int fd, const Bytes& bytes) {
@@ -69,15 +70,19 @@ void writeBounded(int fd, const Bytes& bytes) {
     while (left > 0) {
         pollfd p{fd, POLLOUT, 0};
         const int ready = ::poll(&p, 1, writeWait_ms);
-        if (ready < 0 && errno == EINTR)
+        if (ready < 0 && errno == EINTR) {
             continue;
-        if (ready <= 0 || (p.revents & POLLOUT) == 0)
+        }
+        if (ready <= 0 || (p.revents & POLLOUT) == 0) {
             return;
+        }
         const ssize_t n = ::write(fd, at, left);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
-        if (n <= 0)
+        }
+        if (n <= 0) {
             return;
+        }
         at += n;
         left -= static_cast<std::size_t>(n);
     }
@@ -92,15 +97,18 @@ void runSlot(Slot& s, Occasion occasion) {
         case Kind::Modes:
             // Continued in the background (bg): the terminal is not ours to
             // set, and trying would stop the program again with SIGTTOU.
-            if (occasion == Occasion::Resume && ::tcgetpgrp(s.fd) != ::getpgrp())
+            if (occasion == Occasion::Resume && ::tcgetpgrp(s.fd) != ::getpgrp()) {
                 break;
-            if (occasion != Occasion::Resume)
+            }
+            if (occasion != Occasion::Resume) {
                 ::tcflush(s.fd, TCIFLUSH);  // typed keys do not reach the shell
+            }
             ::tcsetattr(s.fd, TCSANOW, occasion == Occasion::Resume ? &s.resumeModes : &s.endModes);
             break;
         case Kind::RemoveFile:
-            if (occasion == Occasion::End)
+            if (occasion == Occasion::End) {
                 ::unlink(s.path.data());
+            }
             break;
     }
 }
@@ -112,24 +120,28 @@ void runAll(Occasion occasion) {
     for (;;) {
         int pick = -1;
         for (int i = 0; i < restorerSlots; ++i) {
-            if (done[i] || gSlots[i].state.load() != slotArmed)
+            if (done[i] || gSlots[i].state.load() != slotArmed) {
                 continue;
+            }
             if (pick < 0) {
                 pick = i;
                 continue;
             }
             const bool newer = gSlots[i].sequence.load() > gSlots[pick].sequence.load();
-            if (newer == (occasion != Occasion::Resume))
+            if (newer == (occasion != Occasion::Resume)) {
                 pick = i;
+            }
         }
-        if (pick < 0)
+        if (pick < 0) {
             return;
+        }
         done[pick] = true;
         Slot& s = gSlots[pick];
         if (occasion == Occasion::End) {
             int armed = slotArmed;
-            if (!s.state.compare_exchange_strong(armed, slotClaimed))
+            if (!s.state.compare_exchange_strong(armed, slotClaimed)) {
                 continue;  // taken off meanwhile
+            }
             runSlot(s, occasion);
             s.state.store(slotFree);
         } else {
@@ -156,8 +168,9 @@ extern "C" void onEndingSignal(int sig, siginfo_t* info, void* /*context*/) {
     ::sigaction(sig, &gPrevious[static_cast<std::size_t>(sig)], nullptr);
     // A fault comes back by itself when the handler returns; anything else
     // is sent again and delivered once the handler has returned.
-    if (!isFault(sig) || info == nullptr || info->si_code <= 0)
+    if (!isFault(sig) || info == nullptr || info->si_code <= 0) {
         ::raise(sig);
+    }
 }
 
 void installStopHandler();
@@ -196,8 +209,9 @@ constexpr int endingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, 
 
 void installOne(int sig, const struct sigaction& action) {
     struct sigaction old {};
-    if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+    if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) {
         return;  // a signal the parent ignores stays ignored
+    }
     gPrevious[static_cast<std::size_t>(sig)] = old;
     ::sigaction(sig, &action, nullptr);
 }
@@ -210,15 +224,19 @@ void installHandlersOnce() {
         ending.sa_flags = SA_SIGINFO;
         sigemptyset(&ending.sa_mask);
         // Another ending signal during the restore waits until it is done.
-        for (const int sig : endingSignals)
+        for (const int sig : endingSignals) {
             sigaddset(&ending.sa_mask, sig);
-        for (const int sig : endingSignals)
+        }
+        for (const int sig : endingSignals) {
             installOne(sig, ending);
-        for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        }
+        for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
             installOne(sig, ending);
+        }
         struct sigaction old {};
-        if (::sigaction(SIGTSTP, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+        if (::sigaction(SIGTSTP, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
             installStopHandler();
+        }
         std::atexit(runExitRestoreNow);
     });
 }
@@ -249,8 +267,9 @@ ExitRestore& ExitRestore::operator=(ExitRestore&& other) noexcept {
 
 ExitRestore ExitRestore::bytes(int fd, std::string_view atEnd, std::string_view resumeBytes) {
     const int i = claim();
-    if (i < 0)
+    if (i < 0) {
         return ExitRestore{};
+    }
     Slot& s = gSlots[static_cast<std::size_t>(i)];
     s.kind = Kind::Bytes;
     s.fd = fd;
@@ -262,8 +281,9 @@ ExitRestore ExitRestore::bytes(int fd, std::string_view atEnd, std::string_view 
 
 ExitRestore ExitRestore::modes(int fd, const termios& atEnd, const termios& resumeModes) {
     const int i = claim();
-    if (i < 0)
+    if (i < 0) {
         return ExitRestore{};
+    }
     Slot& s = gSlots[static_cast<std::size_t>(i)];
     s.kind = Kind::Modes;
     s.fd = fd;
@@ -274,11 +294,13 @@ ExitRestore ExitRestore::modes(int fd, const termios& atEnd, const termios& resu
 }
 
 ExitRestore ExitRestore::removeFile(const std::string& path) {
-    if (path.size() >= PATH_MAX)
+    if (path.size() >= PATH_MAX) {
         return ExitRestore{};
+    }
     const int i = claim();
-    if (i < 0)
+    if (i < 0) {
         return ExitRestore{};
+    }
     Slot& s = gSlots[static_cast<std::size_t>(i)];
     s.kind = Kind::RemoveFile;
     std::memcpy(s.path.data(), path.c_str(), path.size() + 1);
@@ -287,8 +309,9 @@ ExitRestore ExitRestore::removeFile(const std::string& path) {
 }
 
 void ExitRestore::setBytes(std::string_view atEnd, std::string_view resumeBytes) {
-    if (slot_ < 0)
+    if (slot_ < 0) {
         return;
+    }
     Slot& s = gSlots[static_cast<std::size_t>(slot_)];
     const int next = 1 - s.active.load();
     copyInto(s.atEnd[static_cast<std::size_t>(next)], atEnd);
@@ -297,8 +320,9 @@ void ExitRestore::setBytes(std::string_view atEnd, std::string_view resumeBytes)
 }
 
 void ExitRestore::release() {
-    if (slot_ < 0)
+    if (slot_ < 0) {
         return;
+    }
     Slot& s = gSlots[static_cast<std::size_t>(slot_)];
     int armed = slotArmed;
     s.state.compare_exchange_strong(armed, slotFree);  // a handler may have run it already
@@ -309,14 +333,16 @@ void requestStopOn(std::initializer_list<int> signals, std::atomic<int>& request
     installHandlersOnce();
     gStopRequested.store(&requested);
     for (const int sig : signals) {
-        if (sig > 0 && sig < NSIG)
+        if (sig > 0 && sig < NSIG) {
             gStopOnly[static_cast<std::size_t>(sig)].store(1);
+        }
     }
 }
 
 void cancelStopRequests() {
-    for (auto& flag : gStopOnly)
+    for (auto& flag : gStopOnly) {
         flag.store(0);
+    }
 }
 
 bool takeContinued() {

@@ -32,8 +32,9 @@ QuietKeyboard::~QuietKeyboard() {
 }
 
 void QuietKeyboard::retake() {
-    if (quiet_)
+    if (quiet_) {
         return;
+    }
     const termios quiet = quietModes(found_);
     restore_ = ExitRestore::modes(fd_, found_, quiet);
     // Keys typed so far would otherwise reach the scan or the shell later.
@@ -42,8 +43,9 @@ void QuietKeyboard::retake() {
 }
 
 void QuietKeyboard::release() {
-    if (!quiet_)
+    if (!quiet_) {
         return;
+    }
     restore_.release();
     ::tcflush(fd_, TCIFLUSH);
     ::tcsetattr(fd_, TCSANOW, &found_);

@@ -19,12 +19,14 @@ BackgroundFdSink::~BackgroundFdSink() {
 }
 
 void BackgroundFdSink::writeBytes(std::string_view bytes) {
-    if (bytes.empty())
+    if (bytes.empty()) {
         return;
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (failed_)
+        if (failed_) {
             return;  // a device that is gone loses the output, as a screen must
+        }
         queue_.append(bytes);
     }
     changed_.notify_all();
@@ -44,8 +46,9 @@ void BackgroundFdSink::run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (queue_.empty())
+        if (queue_.empty()) {
             return;  // stopping, and everything is out
+        }
         std::string batch;
         batch.swap(queue_);
         writing_ = true;
@@ -54,8 +57,9 @@ void BackgroundFdSink::run() {
         bool failed = false;
         while (!left.empty()) {
             const ssize_t n = ::write(fd_, left.data(), left.size());
-            if (n < 0 && errno == EINTR)
+            if (n < 0 && errno == EINTR) {
                 continue;
+            }
             if (n <= 0) {
                 failed = true;
                 break;

@@ -92,8 +92,9 @@ Utf8Glyph encodeUtf8(char32_t c) {
 const std::array<Utf8Glyph, 256>& utf8Glyphs() {
     static const std::array<Utf8Glyph, 256> table = [] {
         std::array<Utf8Glyph, 256> t{};
-        for (std::size_t i = 0; i < t.size(); ++i)
+        for (std::size_t i = 0; i < t.size(); ++i) {
             t[i] = encodeUtf8(cp437Glyphs[i]);
+        }
         return t;
     }();
     return table;
@@ -104,8 +105,9 @@ const std::unordered_map<char32_t, std::uint8_t>& reverseGlyphs() {
         std::unordered_map<char32_t, std::uint8_t> t;
         // 0x00 shares the blank with 0x20: the blank belongs to 0x20, so the
         // loop starts at 1 and goes on in byte order.
-        for (std::size_t i = 1; i < cp437Glyphs.size(); ++i)
+        for (std::size_t i = 1; i < cp437Glyphs.size(); ++i) {
             t.emplace(cp437Glyphs[i], static_cast<std::uint8_t>(i));
+        }
         return t;
     }();
     return table;
@@ -121,41 +123,48 @@ std::string_view cp437GlyphUtf8(std::uint8_t byte) {
 std::string cp437ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() * 3);
-    for (char c : text)
+    for (char c : text) {
         out += cp437GlyphUtf8(static_cast<std::uint8_t>(c));
+    }
     return out;
 }
 
 std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint) {
     // Control characters are the same bytes on the PC keyboard (Ctrl+letter).
-    if (codePoint < 0x80)
+    if (codePoint < 0x80) {
         return static_cast<std::uint8_t>(codePoint);
+    }
     const auto& table = reverseGlyphs();
     auto it = table.find(codePoint);
-    if (it == table.end())
+    if (it == table.end()) {
         return std::nullopt;
+    }
     return it->second;
 }
 
 std::string_view cp437Glyph(std::uint8_t byte, TextEncoding encoding) {
-    if (encoding == TextEncoding::Ascii)
+    if (encoding == TextEncoding::Ascii) {
         return asciiForms.substr(byte, 1);
+    }
     return cp437GlyphUtf8(byte);
 }
 
 std::string cp437ToText(std::string_view text, TextEncoding encoding) {
     std::string out;
     out.reserve(text.size());
-    for (const char c : text)
+    for (const char c : text) {
         out += cp437Glyph(static_cast<std::uint8_t>(c), encoding);
+    }
     return out;
 }
 
 TextEncoding encodingOfCodeset(std::string_view codeset) {
     std::string name;
-    for (const char c : codeset)
-        if (c != '-' && c != '_')
+    for (const char c : codeset) {
+        if (c != '-' && c != '_') {
             name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
     return name == "utf8" ? TextEncoding::Utf8 : TextEncoding::Ascii;
 }
 
@@ -163,8 +172,9 @@ TextEncoding localeTextEncoding() {
     // A locale object of its own: the program's global locale stays "C", so
     // number formatting and the like do not change with the user's settings.
     const locale_t user = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-    if (user == static_cast<locale_t>(0))
+    if (user == static_cast<locale_t>(0)) {
         return TextEncoding::Ascii;  // a locale that is not installed: the C locale's ASCII
+    }
     const TextEncoding encoding = encodingOfCodeset(::nl_langinfo_l(CODESET, user));
     ::freelocale(user);
     return encoding;
@@ -177,8 +187,9 @@ namespace {
 std::size_t printableUtf8Length(std::string_view text) {
     auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = b(0);
-    if (lead >= 0x20 && lead < 0x7F)
+    if (lead >= 0x20 && lead < 0x7F) {
         return 1;
+    }
     std::size_t length = 0;
     char32_t c = 0;
     if (lead >= 0xC2 && lead <= 0xDF) {
@@ -193,18 +204,22 @@ std::size_t printableUtf8Length(std::string_view text) {
     } else {
         return 0;
     }
-    if (text.size() < length)
+    if (text.size() < length) {
         return 0;
+    }
     for (std::size_t i = 1; i < length; ++i) {
-        if ((b(i) & 0xC0) != 0x80)
+        if ((b(i) & 0xC0) != 0x80) {
             return 0;
+        }
         c = (c << 6) | (b(i) & 0x3Fu);
     }
     const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+    if (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
         return 0;  // overlong or no character
-    if (c >= 0x80 && c <= 0x9F)
+    }
+    if (c >= 0x80 && c <= 0x9F) {
         return 0;  // C1 controls: CSI, OSC and the like as single characters
+    }
     return length;
 }
 

@@ -17,8 +17,9 @@ MemoryTextScreen::MemoryTextScreen(int rows)
     : grid_(static_cast<std::size_t>(std::max(rows, 1)), std::string(lineColumns, ' ')) {}
 
 void MemoryTextScreen::clear() {
-    for (auto& line : grid_)
+    for (auto& line : grid_) {
         line.assign(lineColumns, ' ');
+    }
     row_ = 1;
     col_ = 1;
     ++clearCount_;
@@ -32,8 +33,9 @@ void MemoryTextScreen::moveCursor(int row, int col) {
 void MemoryTextScreen::write(std::string_view text) {
     transcript_.append(text);
     for (char c : text) {
-        if (col_ > lineColumns)
+        if (col_ > lineColumns) {
             nextRow();
+        }
         grid_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(col_ - 1)] = c;
         ++col_;
     }
@@ -55,8 +57,9 @@ void MemoryTextScreen::nextRow() {
 }
 
 std::string MemoryTextScreen::rowText(int row) const {
-    if (row < 1 || row > rows())
+    if (row < 1 || row > rows()) {
         return {};
+    }
     return trimRight(grid_[static_cast<std::size_t>(row - 1)]);
 }
 

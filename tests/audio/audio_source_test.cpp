@@ -14,16 +14,18 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 void put32(Bytes& b, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
 }
 void put16(Bytes& b, std::uint16_t v) {
     b.push_back(static_cast<std::uint8_t>(v));
     b.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 void tag(Bytes& b, const char* t) {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         b.push_back(static_cast<std::uint8_t>(t[i]));
+    }
 }
 
 struct WavFormat {
@@ -53,15 +55,18 @@ Bytes wav(const WavFormat& w, std::uint32_t dataLength) {
     if (w.extraChunk) {
         tag(b, "LIST");
         put32(b, 3);
-        for (char c : {'a', 'b', 'c', '\0'})  // odd length, padded
+        for (char c : {'a', 'b', 'c', '\0'}) {  // odd length, padded
             b.push_back(static_cast<std::uint8_t>(c));
+        }
     }
-    if (!w.dataFirst)
+    if (!w.dataFirst) {
         fmt();
+    }
     tag(b, "data");
     put32(b, dataLength);
-    if (w.dataFirst)
+    if (w.dataFirst) {
         fmt();
+    }
     return b;
 }
 

@@ -239,8 +239,9 @@ TEST(Detector, FadingNeverClaimsADashNotSent) {
             sending(station(seed, 12.0, 900.0, 0.0, 0.0, true), {true, true, false, true})};
         const auto audio = rigsim::makeSlotAudio(settings);
         const SlotMeasurement m = detector.analyse(audio.samples, 0.0, seed);
-        if (!m.heard)
+        if (!m.heard) {
             continue;
+        }
         ++heard;
         EXPECT_LE(m.stepsAboveNoise, 2) << "seed " << seed;
     }

@@ -21,8 +21,9 @@ struct Opened {
 
 Opened open(std::map<std::string, std::string> env, SystemClock& clock, double silence_s = 5.0) {
     auto opened = openAudioSource(Environment::fromMap(std::move(env)), clock, {silence_s});
-    if (!opened)
+    if (!opened) {
         return {nullptr, opened.message()};
+    }
     return {std::move(*opened), {}};
 }
 
@@ -37,14 +38,17 @@ Drained drain(AudioSource& source, int extraReads = 3) {
     for (int guard = 0; guard < 10000; ++guard) {
         AudioRead r = source.read();
         if (r.state == AudioReadState::Ended) {
-            if (!r.problem.empty())
+            if (!r.problem.empty()) {
                 d.lines.push_back(r.problem);
-            if (extraReads-- == 0)
+            }
+            if (extraReads-- == 0) {
                 break;
+            }
             continue;
         }
-        if (!r.block.samples.empty())
+        if (!r.block.samples.empty()) {
             d.firstTimes_s.push_back(r.block.firstSample_s);
+        }
         d.samples.insert(d.samples.end(), r.block.samples.begin(), r.block.samples.end());
     }
     return d;
@@ -57,8 +61,9 @@ std::string tempPath(const std::string& name) {
 void writeWav(const std::string& path, int rate_hz, int channels, int bits, int frames) {
     std::ofstream out(path, std::ios::binary);
     auto le32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             out.put(static_cast<char>(v >> (8 * i) & 0xFF));
+        }
     };
     auto le16 = [&](std::uint16_t v) {
         out.put(static_cast<char>(v & 0xFF));
@@ -77,8 +82,9 @@ void writeWav(const std::string& path, int rate_hz, int channels, int bits, int 
     le16(static_cast<std::uint16_t>(bits));
     out << "data";
     le32(data);
-    for (int f = 0; f < frames * channels; ++f)
+    for (int f = 0; f < frames * channels; ++f) {
         le16(static_cast<std::uint16_t>(f % 100));
+    }
 }
 
 TEST(AudioSetting, UnsetMeansNoAudio) {
@@ -106,8 +112,9 @@ TEST(AudioSetting, KindsAndRates) {
     };
     for (const Case& c : cases) {
         std::map<std::string, std::string> env{{"BEACONS_AUDIO", c.value}};
-        if (!c.rate.empty())
+        if (!c.rate.empty()) {
             env["BEACONS_AUDIO_RATE"] = c.rate;
+        }
         auto setting = readAudioSetting(Environment::fromMap(env));
         ASSERT_TRUE(setting) << c.value << ": " << setting.message();
         ASSERT_TRUE(setting.value().has_value()) << c.value;

@@ -10,8 +10,9 @@ namespace {
 
 double meanPower(const std::vector<float>& s, std::size_t from, std::size_t to) {
     double sum = 0.0;
-    for (std::size_t i = from; i < to; ++i)
+    for (std::size_t i = from; i < to; ++i) {
         sum += static_cast<double>(s[i]) * s[i];
+    }
     return sum / static_cast<double>(to - from);
 }
 

@@ -44,8 +44,9 @@ void feed(FakeAudioSource& source, const CaptureCase& c) {
     const double idealMonotonic_s = slotStart_s - scanStart_s;
     for (std::size_t at = 0; at < pcm.size(); at += c.blockSamples) {
         const double t_s = c.captureFrom_s + static_cast<double>(at) / rate_hz;
-        if (c.gap_s > 0 && t_s >= c.gapAt_s && t_s < c.gapAt_s + c.gap_s)
+        if (c.gap_s > 0 && t_s >= c.gapAt_s && t_s < c.gapAt_s + c.gap_s) {
             continue;
+        }
         AudioBlock block;
         block.firstSample_s = idealMonotonic_s + t_s;
         const std::size_t end = std::min(pcm.size(), at + c.blockSamples);

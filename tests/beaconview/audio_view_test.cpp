@@ -79,8 +79,9 @@ TEST(AudioMark, OneSlotAndABucketOfSlots) {
     };
     for (const auto& c : cases) {
         AudioSummary bucket;
-        for (const std::optional<SlotAudio>& slot : c.slots)
+        for (const std::optional<SlotAudio>& slot : c.slots) {
             merge(bucket, summaryOf(slot));
+        }
         EXPECT_EQ(audioCharacter(bucket), c.mark) << c.what;
         EXPECT_EQ(audioTotalText(bucket), c.total) << c.what;
         if (c.slots.size() == 1) {
@@ -98,15 +99,17 @@ TEST(AudioMark, OneSlotAndABucketOfSlots) {
 std::vector<std::string> rowsOf(const std::string& text) {
     std::vector<std::string> rows;
     std::istringstream in(text);
-    for (std::string row; std::getline(in, row);)
+    for (std::string row; std::getline(in, row);) {
         rows.push_back(row);
+    }
     return rows;
 }
 
 std::size_t columns(const std::string& utf8) {
     std::size_t count = 0;
-    for (char c : utf8)
+    for (char c : utf8) {
         count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }
     return count;
 }
 
@@ -144,9 +147,10 @@ TEST(AudioGrid, CellsCarryTheirMarkAndStayInLine) {
         {1, 1, "123/" + fixtureNoise(1, 1).substr(0, 1) + " x"},  // cut, the mark kept
     };
     const std::vector<std::string> rows = rowsOf(renderGridText(grid, "x", Colour::Plain));
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(cellAt(rows[static_cast<std::size_t>(3 + c.beacon)], c.band), c.cell)
             << c.band << "/" << c.beacon;
+    }
     EXPECT_EQ(rows.back(),
               " Audio: 0-4 heard, its power steps above noise; x not heard; ! another beacon");
     EXPECT_NE(rows[rows.size() - 2].find("90 of 90 entries read"), std::string::npos);
@@ -158,8 +162,9 @@ TEST(AudioGrid, CellsCarryTheirMarkAndStayInLine) {
         const std::vector<std::string> shown =
             rowsOf(withoutSgr(renderGridText(grid, std::string(100, 'p'), colour, paths)));
         EXPECT_LE(shown.size(), 24u);
-        for (const std::string& row : shown)
+        for (const std::string& row : shown) {
             EXPECT_LE(columns(row), 80u) << row;
+        }
     }
 }
 
@@ -288,9 +293,10 @@ TEST(AudioGrid, ThePictureMarksTheCellsAndRenders) {
         const std::string attributes = m[3];
         std::smatch a;
         const bool withData = std::regex_search(attributes, a, audio);
-        if (withData || m[4].matched)
+        if (withData || m[4].matched) {
             marks[{std::stoi(m[1]), std::stoi(m[2])}] =
                 (withData ? a[1].str() + a[2].str() + a[3].str() : "") + m[4].str();
+        }
     }
     EXPECT_EQ(cells, 90u);
     const std::map<std::pair<int, int>, std::string> want = {

@@ -14,14 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace beacons::view;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     beacons::Result<ResultGrid> grid = parseResultFile(bytes);
-    if (!grid)
+    if (!grid) {
         return 0;
-    if (grid->entriesRead > entryTotal)
+    }
+    if (grid->entriesRead > entryTotal) {
         std::abort();
+    }
     const std::string plain = renderGridText(*grid, "fuzz", Colour::Plain);
     for (char c : plain) {
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\n')
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\n') {
             std::abort();
+        }
     }
     (void)renderGridSvg(*grid, "fuzz");
     return 0;

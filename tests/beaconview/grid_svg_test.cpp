@@ -77,9 +77,10 @@ TEST(GridSvg, CellsMatchTheFile) {
         }
     }
     EXPECT_NE(svg.find(fixtureTime(0, 0) + " - " + fixtureTime(4, 17)), std::string::npos);
-    for (int level = 0; level < strengthLevels; ++level)
+    for (int level = 0; level < strengthLevels; ++level) {
         EXPECT_NE(svg.find(">" + escapeXml(levelStyle(level).legend) + "</text>"),
                   std::string::npos);
+    }
 }
 
 TEST(GridSvg, EscapesMarkupAndRendersToPng) {
@@ -93,8 +94,9 @@ TEST(GridSvg, EscapesMarkupAndRendersToPng) {
     EXPECT_NE(svg.find(">\u2190\u2022\u263a\u00a2</text>"), std::string::npos);
     EXPECT_EQ(svg.find("<script>"), std::string::npos);
     EXPECT_EQ(cellsOf(svg).at({1, 4}).n, "&lt;&amp;&gt;");
-    for (char c : svg)
+    for (char c : svg) {
         EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\n') << int(c);
+    }
 
     testing::TempDir dir;
     std::string png;

@@ -20,8 +20,9 @@ using namespace viewtest;
 std::vector<std::string> rowsOf(const std::string& text) {
     std::vector<std::string> rows;
     std::istringstream in(text);
-    for (std::string row; std::getline(in, row);)
+    for (std::string row; std::getline(in, row);) {
         rows.push_back(row);
+    }
     return rows;
 }
 
@@ -31,8 +32,9 @@ std::string withoutSgr(const std::string& text) {
 
 std::size_t columns(const std::string& utf8) {
     std::size_t count = 0;
-    for (char c : utf8)
+    for (char c : utf8) {
         count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }
     return count;
 }
 
@@ -50,15 +52,17 @@ std::string cellAt(const std::string& row, int band) {
 TEST(GridText, EveryCellShowsItsFiguresUnderItsBand) {
     const std::vector<std::string> rows = rowsOf(renderGridText(fixtureGrid(), "x", Colour::Plain));
     ASSERT_EQ(rows.size(), 23u);
-    for (int b = 0; b < 5; ++b)
+    for (int b = 0; b < 5; ++b) {
         EXPECT_EQ(cellAt(rows[2], b), " " + std::string(bandFrequencies[b]).substr(0, 2) + "." +
                                           std::string(bandFrequencies[b]).substr(2, 3));
+    }
     for (int k = 0; k < 18; ++k) {
         const std::string& row = rows[static_cast<std::size_t>(3 + k)];
         EXPECT_EQ(row.substr(0, 24), " " + fixtureCallsign(k) + "  " + fixtureLocation(k) + " ");
-        for (int b = 0; b < 5; ++b)
+        for (int b = 0; b < 5; ++b) {
             EXPECT_EQ(cellAt(row, b),
                       " " + twoDigits(fixtureSignal(b, k)) + "/" + fixtureNoise(b, k) + " ");
+        }
     }
     EXPECT_EQ(rows[0], " Beacon scan " + fixtureTime(0, 0) + " - " + fixtureTime(4, 17) + "   x");
 }
@@ -73,8 +77,9 @@ TEST(GridText, FitsEightyColumnsAndTwentyFiveRows) {
         const std::vector<std::string> rows =
             rowsOf(withoutSgr(renderGridText(grid, std::string(200, 'p'), colour)));
         EXPECT_LE(rows.size(), 24u);
-        for (const std::string& row : rows)
+        for (const std::string& row : rows) {
             EXPECT_LE(columns(row), 80u) << row;
+        }
     }
 }
 
@@ -117,8 +122,9 @@ TEST(GridText, ControlBytesFromTheFileArriveAsGlyphs) {
     grid.bands_mhz[4] = "\x08\x7f";
     for (Colour colour : {Colour::Plain, Colour::Sgr}) {
         const std::string text = withoutSgr(renderGridText(grid, "name\x1b[2J", colour));
-        for (char c : text)
+        for (char c : text) {
             EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\n') << int(c);
+        }
         EXPECT_EQ(text.find('\x7f'), std::string::npos);
         EXPECT_NE(text.find("\u2190]0;x\u2022"), std::string::npos);  // ESC and BEL glyphs
     }

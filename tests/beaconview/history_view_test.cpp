@@ -69,10 +69,12 @@ class HistoryView : public ::testing::Test {
 // Each line end shown as "|", so trailing blanks of a strip count.
 std::string withLineEnds(const std::string& text) {
     std::string out;
-    for (char c : text)
+    for (char c : text) {
         out += c == '\n' ? std::string("|\n") : std::string(1, c);
-    if (!out.empty())
+    }
+    if (!out.empty()) {
         out.pop_back();
+    }
     return out;
 }
 
@@ -192,10 +194,11 @@ TEST_F(HistoryView, HeatPictureCellsMatchTheRows) {
     ASSERT_EQ(r.outcome.exitStatus, 0) << r.outcome.errorLine;
     // The picture's 480 columns over 2 h: 1-minute buckets from 23:00.
     std::map<std::tuple<std::int64_t, int, int>, int> want;
-    for (const history::SlotRecord& row : rows())
+    for (const history::SlotRecord& row : rows()) {
         want[{row.band_hz, row.beacon,
               static_cast<int>((row.slotStart.unix_ms - (historyStart_ms - 3'600'000)) / 60'000)}] =
             row.signal;
+    }
     static const std::regex cell(
         "<rect class=\"cell\" data-band=\"(\\d+)\" data-beacon=\"(\\d+)\" data-bucket=\"(\\d+)\" "
         "data-s=\"(\\d+)\"[^>]* fill=\"(#[0-9a-f]{6})\"/>");
@@ -223,19 +226,21 @@ TEST_F(HistoryView, BeaconPictureHasBothLinesOnEveryBand) {
          it != std::sregex_iterator(); ++it) {
         std::vector<double>& points = ys[{(*it)[1], std::stoll((*it)[2])}];
         std::istringstream in((*it)[3].str());
-        for (std::string xy; in >> xy;)
+        for (std::string xy; in >> xy;) {
             points.push_back(std::stod(xy.substr(xy.find(',') + 1)));
+        }
     }
     ASSERT_EQ(ys.size(), 10u);  // S and N on five bands
     for (int b = 0; b < 5; ++b) {
         const std::vector<double>& s = ys[{"signal", historyBands[b]}];
         ASSERT_EQ(s.size(), 3u) << b;  // one slot a scan
         // Higher S is higher up: the picture's y order is the figures' reverse.
-        for (int i = 0; i + 1 < 3; ++i)
+        for (int i = 0; i + 1 < 3; ++i) {
             EXPECT_EQ(s[static_cast<std::size_t>(
                 i)]<s[static_cast<std::size_t>(i + 1)], historySignal(i, b, 1)>
                           historySignal(i + 1, b, 1))
                 << "band " << b << " scans " << i << "," << i + 1;
+        }
         // VE8AT is beacon 2; on band 2 (k == b) it has no noise reply.
         const std::size_t noisePoints = ys[{"noise", historyBands[b]}].size();
         EXPECT_EQ(noisePoints, b == 1 ? 0u : 3u) << b;
@@ -252,8 +257,9 @@ TEST_F(HistoryView, MapPlacesTheBeaconsByBearingAndDistance) {
         "((?:<rect class=\"reading\"[^>]*/>\n)*)");
     std::map<std::string, std::smatch> found;
     for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), beacon);
-         it != std::sregex_iterator(); ++it)
+         it != std::sregex_iterator(); ++it) {
         found[(*it)[1]] = *it;
+    }
     ASSERT_EQ(found.size(), 18u);  // every known site, read or not
     const std::smatch& un = found["4U1UN"];
     EXPECT_NEAR(std::stod(un[2]), 297.0, 1.0);
@@ -268,12 +274,14 @@ TEST_F(HistoryView, MapPlacesTheBeaconsByBearingAndDistance) {
     const std::string squares = un[6];
     int bands = 0;
     for (auto it = std::sregex_iterator(squares.begin(), squares.end(), reading);
-         it != std::sregex_iterator(); ++it, ++bands)
+         it != std::sregex_iterator(); ++it, ++bands) {
         EXPECT_EQ(std::stoi((*it)[2]), historySignal(2, bands, 0));
+    }
     EXPECT_EQ(bands, 5);
     EXPECT_NE(r.out.find("No known site for: XX9XX"), std::string::npos);
-    for (const char* point : {">N</text>", ">E</text>", ">S</text>", ">W</text>"})
+    for (const char* point : {">N</text>", ">E</text>", ">S</text>", ">W</text>"}) {
         EXPECT_NE(r.out.find(point), std::string::npos) << point;
+    }
     EXPECT_EQ(renderPng(r.out, dir.path()), 0) << "rsvg-convert refused the picture";
 }
 
@@ -358,10 +366,11 @@ std::string jsonAt(const std::string& json, const std::string& path) {
     sqlite3_bind_text(s, 1, json.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(s, 2, path.c_str(), -1, SQLITE_TRANSIENT);
     std::string out = "(step failed)";
-    if (sqlite3_step(s) == SQLITE_ROW)
+    if (sqlite3_step(s) == SQLITE_ROW) {
         out = sqlite3_column_type(s, 0) == SQLITE_NULL
                   ? "null"
                   : reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    }
     sqlite3_finalize(s);
     sqlite3_close(db);
     return out;
@@ -450,8 +459,9 @@ TEST_F(HistoryView, EveryFailureIsOneLineAndTheRightStatus) {
 
 TEST_F(HistoryView, TheGridShowsBearingAndDistanceWithALocator) {
     std::array<std::string, 90> lines = fixtureLines();
-    for (std::size_t n = 0; n < 90; n += 18)
+    for (std::size_t n = 0; n < 90; n += 18) {
         lines[n].replace(lines[n].find("K01AB "), 6, "4U1UN ");
+    }
     testing::writeFile(dir / "A" / "BEACON.TXT", joined(lines));
     const ViewRun r = run({}, {{"BEACONS_LOCATOR", "jn58TD"}});
     ASSERT_EQ(r.outcome.exitStatus, 0) << r.outcome.errorLine;
@@ -459,18 +469,21 @@ TEST_F(HistoryView, TheGridShowsBearingAndDistanceWithALocator) {
     ASSERT_GT(rows.size(), 4u);
     EXPECT_EQ(rows[3].substr(rows[3].size() - 15), " 297\xC2\xB0  6486 km");
     EXPECT_EQ(rows[4].find("km"), std::string::npos) << "no site for K02AB, no figures";
-    for (const std::string& row : rows)  // UTF-8: the degree sign is two bytes, one column
+    for (const std::string& row : rows) {  // UTF-8: the degree sign is two bytes, one column
         EXPECT_LE(row.size(), 81u) << row;
+    }
     EXPECT_EQ(run({}).out.find(" km"), std::string::npos);
     EXPECT_EQ(run({}, {{"BEACONS_LOCATOR", "XYZ"}}).outcome.exitStatus, 1);
 }
 
 // The mark the fixture's last scan leaves for beacon k (0-based).
 char fixtureMark(int k) {
-    if (k % 3 == 0)
+    if (k % 3 == 0) {
         return static_cast<char>('0' + k % 5);
-    if (k % 3 == 1)
+    }
+    if (k % 3 == 1) {
         return k == 1 ? '!' : 'x';
+    }
     return ' ';
 }
 
@@ -497,7 +510,7 @@ TEST_F(HistoryView, TheGridMarksTheLastScansAudio) {
     const std::vector<std::string> rows = testing::splitLines(r.out, "\n");
     ASSERT_EQ(rows.size(), 23u);
     const std::vector<history::SlotRecord> lastScan = historyScan(1, 2);
-    for (int k = 0; k < 18; ++k)
+    for (int k = 0; k < 18; ++k) {
         for (int b = 0; b < 5; ++b) {
             const history::SlotRecord& w = lastScan[static_cast<std::size_t>(b * 18 + k)];
             const std::string figures =
@@ -506,6 +519,7 @@ TEST_F(HistoryView, TheGridMarksTheLastScansAudio) {
                       figures + " " + fixtureMark(k))
                 << "band " << b << " beacon " << k;
         }
+    }
     EXPECT_EQ(rows.back(),
               " Audio: 0-4 heard, its power steps above noise; x not heard; ! another beacon");
 
@@ -514,8 +528,9 @@ TEST_F(HistoryView, TheGridMarksTheLastScansAudio) {
     static const std::regex mark("<text class=\"audio\"[^>]*>(.)</text>");
     std::string marks;
     for (auto it = std::sregex_iterator(svg.out.begin(), svg.out.end(), mark);
-         it != std::sregex_iterator(); ++it)
+         it != std::sregex_iterator(); ++it) {
         marks += (*it)[1].str();
+    }
     EXPECT_EQ(marks.size(), 60u);  // 12 beacons with audio on 5 bands
     EXPECT_EQ(std::count(marks.begin(), marks.end(), '!'), 5);
     EXPECT_EQ(renderPng(svg.out, dir.path()), 0) << "rsvg-convert refused the picture";
@@ -547,8 +562,9 @@ TEST_F(HistoryView, TheBeaconChartTellsItsAudioBandByBand) {
         ASSERT_EQ(r.outcome.exitStatus, 0) << r.outcome.errorLine;
         std::vector<std::string> rows = testing::splitLines(r.out, "\n");
         ASSERT_GT(rows.size(), 6u) << c.callsign;
-        for (std::string& row : rows)
+        for (std::string& row : rows) {
             row.erase(row.find_last_not_of(' ') + 1);
+        }
         if (*c.audioRow == '\0') {
             EXPECT_EQ(r.out.find("audio"), std::string::npos) << c.callsign;
             EXPECT_EQ(r.out.find("Audio:"), std::string::npos) << c.callsign;
@@ -566,18 +582,21 @@ TEST_F(HistoryView, PicturesMarkTheAudioOfTheirBuckets) {
     ASSERT_EQ(heat.outcome.exitStatus, 0) << heat.outcome.errorLine;
     // The picture's 1-minute buckets from 23:00: one slot each.
     std::map<std::tuple<std::int64_t, int, int>, char> want;
-    for (const history::SlotRecord& row : rows())
-        if (row.audio)
+    for (const history::SlotRecord& row : rows()) {
+        if (row.audio) {
             want[{row.band_hz, row.beacon,
                   static_cast<int>((row.slotStart.unix_ms - (historyStart_ms - 3'600'000)) /
                                    60'000)}] = fixtureMark(row.beacon - 1);
+        }
+    }
     static const std::regex bar(
         "<rect class=\"audio\" data-band=\"(\\d+)\" data-beacon=\"(\\d+)\" data-bucket=\"(\\d+)\" "
         "data-mark=\"(.)\"");
     std::map<std::tuple<std::int64_t, int, int>, char> found;
     for (auto it = std::sregex_iterator(heat.out.begin(), heat.out.end(), bar);
-         it != std::sregex_iterator(); ++it)
+         it != std::sregex_iterator(); ++it) {
         found[{std::stoll((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3])}] = (*it)[4].str()[0];
+    }
     EXPECT_EQ(found, want);
     EXPECT_EQ(found.size(), 60u);
     EXPECT_NE(heat.out.find(">Audio: 0-4 heard"), std::string::npos);
@@ -589,11 +608,13 @@ TEST_F(HistoryView, PicturesMarkTheAudioOfTheirBuckets) {
         "<rect class=\"audio\" data-band=\"(\\d+)\" data-bucket=\"(\\d+)\" data-mark=\"(.)\"");
     std::map<std::int64_t, std::string> marks;
     for (auto it = std::sregex_iterator(beacon.out.begin(), beacon.out.end(), chartBar);
-         it != std::sregex_iterator(); ++it)
+         it != std::sregex_iterator(); ++it) {
         marks[std::stoll((*it)[1])] += (*it)[3].str();
+    }
     EXPECT_EQ(marks.size(), 5u);
-    for (const auto& [band, bandMarks] : marks)
+    for (const auto& [band, bandMarks] : marks) {
         EXPECT_EQ(bandMarks, "!") << band;
+    }
     EXPECT_NE(beacon.out.find(">heard in 0 of 1 slot; another beacon in 1</text>"),
               std::string::npos);
     EXPECT_EQ(renderPng(beacon.out, dir.path()), 0) << "rsvg-convert refused the picture";
@@ -610,8 +631,9 @@ TEST(HistoryOptions, DurationsAndAxes) {
     } durations[] = {{"90m", 5'400'000},    {"24h", 86'400'000},  {"7d", 604'800'000},
                      {"0h", std::nullopt},  {"h", std::nullopt},  {"24", std::nullopt},
                      {"-2h", std::nullopt}, {"2w", std::nullopt}, {"1.5h", std::nullopt}};
-    for (const auto& d : durations)
+    for (const auto& d : durations) {
         EXPECT_EQ(parseDuration(d.text), d.ms) << d.text;
+    }
 
     const struct {
         std::int64_t span_ms;

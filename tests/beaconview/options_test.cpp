@@ -34,10 +34,11 @@ TEST(ViewOptions, ActionsAndFiles) {
         ASSERT_TRUE(parsed.ok()) << parsed.message();
         EXPECT_EQ(parsed.value().action, c.action);
         EXPECT_EQ(parsed.value().svgPath, c.svgPath);
-        if (c.resultPath)
+        if (c.resultPath) {
             EXPECT_EQ(parsed.value().resultPath, std::string(c.resultPath));
-        else
+        } else {
             EXPECT_FALSE(parsed.value().resultPath.has_value());
+        }
     }
 }
 

@@ -80,8 +80,9 @@ TEST(ResultFile, ReadsEveryEntryOfTheScannersFile) {
     for (const char* lineEnd : {"\r\n", "\n"}) {
         SCOPED_TRACE(lineEnd[0] == '\r' ? "CR LF" : "LF");
         std::string file;
-        for (std::string line : fixtureLines())
+        for (std::string line : fixtureLines()) {
             file += line.substr(0, line.size() - 2) + lineEnd;
+        }
         Result<ResultGrid> grid = parseResultFile(file);
         ASSERT_TRUE(grid) << grid.message();
         EXPECT_EQ(grid->entriesRead, 90u);
@@ -115,9 +116,10 @@ TEST(ResultFile, DamagedLinesLeaveOnlyTheirCellsMissing) {
     Result<ResultGrid> grid = parseResultFile(joined(lines));
     ASSERT_TRUE(grid) << grid.message();
     EXPECT_EQ(grid->entriesRead, 86u);
-    for (int n = 0; n < 90; ++n)
+    for (int n = 0; n < 90; ++n) {
         EXPECT_EQ(grid->cells[n / 18][n % 18].has_value(), n != 0 && n != 20 && n != 41 && n != 60)
             << n;
+    }
     // Beacon 1's label comes from band 2 when band 1's line is damaged.
     EXPECT_EQ(grid->beacons[0].callsign, "K01AB");
     EXPECT_EQ(grid->cells[4][17]->noise, fixtureNoise(4, 17));
@@ -126,8 +128,9 @@ TEST(ResultFile, DamagedLinesLeaveOnlyTheirCellsMissing) {
 TEST(ResultFile, AShortFileShowsWhatItHas) {
     std::array<std::string, 90> lines = fixtureLines();
     std::string file;
-    for (int n = 0; n < 25; ++n)
+    for (int n = 0; n < 25; ++n) {
         file += lines[static_cast<std::size_t>(n)];
+    }
     file += lines[25].substr(0, 50);  // ends inside a line, no line end
     Result<ResultGrid> grid = parseResultFile(file);
     ASSERT_TRUE(grid) << grid.message();

@@ -49,15 +49,17 @@ inline std::string fixtureEntry(int band, int beacon) {
 // The 90 lines as the scanner writes them.
 inline std::array<std::string, 90> fixtureLines() {
     std::array<std::string, 90> lines;
-    for (int n = 0; n < 90; ++n)
+    for (int n = 0; n < 90; ++n) {
         lines[static_cast<std::size_t>(n)] = "\"" + fixtureEntry(n / 18, n % 18) + "\"\r\n";
+    }
     return lines;
 }
 
 inline std::string joined(const std::array<std::string, 90>& lines) {
     std::string text;
-    for (const std::string& line : lines)
+    for (const std::string& line : lines) {
         text += line;
+    }
     return text;
 }
 

@@ -29,8 +29,9 @@ TEST(TextRules, TrimsOnlyTheGivenCharactersAtTheEnds) {
 }
 
 TEST(TextRules, DigitsAreTheTenAsciiOnes) {
-    for (int c = 0; c < 256; ++c)
+    for (int c = 0; c < 256; ++c) {
         EXPECT_EQ(isDigit(static_cast<char>(c)), c >= '0' && c <= '9') << c;
+    }
 }
 
 TEST(TextRules, DigitTextsHaveAtLeastOneDigitAndNothingElse) {
@@ -57,8 +58,9 @@ TEST(TextRules, WordsAreWhatStandsBetweenTheBlanks) {
         {"\"two words\"", blanksAndTabs, {"\"two", "words\""}},  // nothing quotes
         {"a\tb c", spaceOnly, {"a\tb", "c"}},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(splitWords(c.text, c.blanks), c.words) << '"' << c.text << '"';
+    }
 }
 
 TEST(TextRules, CaseIsIgnoredForAsciiLettersOnly) {

@@ -66,9 +66,11 @@ const StreamCase streamCases[] = {
 INSTANTIATE_TEST_SUITE_P(Reader, ItemStream, ::testing::ValuesIn(streamCases),
                          [](const auto& info) {
                              std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                             for (char& ch : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) {
                                      ch = '_';
+                                 }
+                             }
                              return name;
                          });
 

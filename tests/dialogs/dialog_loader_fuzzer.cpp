@@ -19,14 +19,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Descriptions one after another, as a program's block holds them.
     for (int load = 0; load < 64; ++load) {
         const std::size_t before = reader.position();
-        if (!loader.loadDialog(reader, row, col).ok() || reader.position() == before)
+        if (!loader.loadDialog(reader, row, col).ok() || reader.position() == before) {
             break;
+        }
         // What a toolkit would do to the defaults while the dialog runs.
         for (const testing::BuilderCall& call : builder.calls) {
-            if (call.text != nullptr)
+            if (call.text != nullptr) {
                 *call.text += 'x';
-            if (call.value != nullptr)
+            }
+            if (call.value != nullptr) {
                 ++*call.value;
+            }
         }
         builder.calls.clear();
     }

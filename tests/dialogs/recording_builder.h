@@ -33,9 +33,11 @@ class RecordingBuilder : public DialogBuilder {
     // The calls that created controls, in order (control n is controls()[n-1]).
     std::vector<BuilderCall> controls() const {
         std::vector<BuilderCall> out;
-        for (const BuilderCall& c : calls)
-            if (c.op != "openDialog" && c.op != "setFieldWidthLimit")
+        for (const BuilderCall& c : calls) {
+            if (c.op != "openDialog" && c.op != "setFieldWidthLimit") {
                 out.push_back(c);
+            }
+        }
         return out;
     }
 

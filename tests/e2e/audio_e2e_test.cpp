@@ -57,10 +57,12 @@ std::string parameterFile() {
         place.resize(14, ' ');
         text += "\"" + call + "\",\"" + place + "\"\r\n";
     }
-    for (const char* f : frequencies)
+    for (const char* f : frequencies) {
         text += "\"" + std::string(f) + "\"\r\n";
-    for (const char* s : {"1", "1", "200", "7", "0", "0", "0", "0", "0", "0"})
+    }
+    for (const char* s : {"1", "1", "200", "7", "0", "0", "0", "0", "0", "0"}) {
         text += "\"" + std::string(s) + "\"\r\n";
+    }
     return text;
 }
 
@@ -80,22 +82,26 @@ std::vector<SentSlot> readAudioLog(const fs::path& path) {
     for (const std::string& line : splitLines(readBytes(path), "\n")) {
         std::vector<std::string> f;
         std::istringstream in(line);
-        for (std::string field; std::getline(in, field, '\t');)
+        for (std::string field; std::getline(in, field, '\t');) {
             f.push_back(field);
-        if (f.size() < 14)
+        }
+        if (f.size() < 14) {
             continue;
+        }
         SentSlot s;
         int h = 0, m = 0, sec = 0;
         std::sscanf(f[1].c_str(), "%d:%d:%d", &h, &m, &sec);
         s.slotStart_s = h * 3600L + m * 60L + sec;
         s.band = f[4] == "-" ? 0 : std::atoi(f[4].c_str());
         s.beacon = f[5] == "-" ? 0 : std::atoi(f[5].c_str());
-        if (f[8] != "-")
+        if (f[8] != "-") {
             s.snr2500_db = std::atof(f[8].c_str());
+        }
         s.steps = std::atoi(f[9].c_str());
-        if (f[10] != "-")
+        if (f[10] != "-") {
             std::sscanf(f[10].c_str(), "%lf,%lf,%lf,%lf", &s.stepSnr_db[0], &s.stepSnr_db[1],
                         &s.stepSnr_db[2], &s.stepSnr_db[3]);
+        }
         s.clockError_ms = std::atoi(f[11].c_str());
         out.push_back(s);
     }
@@ -133,13 +139,15 @@ std::vector<SlotRow> readHistory(const fs::path& file, std::string& problem) {
         return rows;
     }
     auto integer = [&](int c) -> std::optional<int> {
-        if (sqlite3_column_type(q, c) == SQLITE_NULL)
+        if (sqlite3_column_type(q, c) == SQLITE_NULL) {
             return std::nullopt;
+        }
         return sqlite3_column_int(q, c);
     };
     auto real = [&](int c) -> std::optional<double> {
-        if (sqlite3_column_type(q, c) == SQLITE_NULL)
+        if (sqlite3_column_type(q, c) == SQLITE_NULL) {
             return std::nullopt;
+        }
         return sqlite3_column_double(q, c);
     };
     while (sqlite3_step(q) == SQLITE_ROW) {
@@ -181,8 +189,9 @@ AudioRun runWithAudio(const std::string& name, const std::string& audioCommand) 
     run.work = run.folders->root();
     writeBytes(run.folders->c() / "BEACON.PAR", parameterFile());
     const fs::path fifo = run.work / "audio.fifo";
-    if (::mkfifo(fifo.c_str(), 0600) != 0)
+    if (::mkfifo(fifo.c_str(), 0600) != 0) {
         return run;
+    }
     std::string command = audioCommand;
     command.replace(command.find("FIFO"), 4, fifo.string());
     const std::string shell = "BEACONS_AUDIO='" + command + "' BEACONS_HISTORY='" +
@@ -192,14 +201,16 @@ AudioRun runWithAudio(const std::string& name, const std::string& audioCommand) 
                               fifo.string() + "' --audio-log '" +
                               (run.work / "audio.log").string() + "' --audio-clock-error-ms " +
                               std::to_string(clockError_ms) + " --clear-paths";
-    if (std::system(shell.c_str()) != 0)
+    if (std::system(shell.c_str()) != 0) {
         return run;
+    }
     run.status = std::atoi(readBytes(run.work / "status").c_str());
     run.errors = readBytes(run.work / "err.txt");
     run.screen = splitLines(readBytes(run.work / "screen.txt"), "\n");
     run.rows = readHistory(run.work / "history.sqlite", run.historyProblem);
-    for (const SentSlot& s : readAudioLog(run.work / "audio.log"))
+    for (const SentSlot& s : readAudioLog(run.work / "audio.log")) {
         run.sent[s.slotStart_s] = s;
+    }
     return run;
 }
 
@@ -210,8 +221,10 @@ std::string audioTextOf(const std::vector<std::string>& screen, int slot) {
     const std::string band = std::string(frequencies[slot / 18]).substr(0, 2) + "." +
                              std::string(frequencies[slot / 18]).substr(2, 3) + " MHz";
     for (const std::string& line : screen) {
-        if (line.rfind(start, 0) == 0 && line.find(band) != std::string::npos && line.size() >= 63)
+        if (line.rfind(start, 0) == 0 && line.find(band) != std::string::npos &&
+            line.size() >= 63) {
             return line.substr(63);
+        }
     }
     return "(no line)";
 }
@@ -228,8 +241,9 @@ class AudioScan : public ::testing::Test {
     // What rigsim sent in the row's slot, on the row's band.
     static const SentSlot* sentFor(const SlotRow& row) {
         const auto found = run_->sent.find(row.slotStart_s);
-        if (found == run_->sent.end())
+        if (found == run_->sent.end()) {
             return nullptr;
+        }
         return &found->second;
     }
     static AudioRun* run_;
@@ -258,11 +272,12 @@ TEST_F(AudioScan, HeardFlagsAndStepsAreWhatRigsimSent) {
             ++clear;
             const bool shouldHear = sent->snr2500_db >= clearlyHeard_db;
             (shouldHear ? heard : absent) += 1;
-            if (isHeard == shouldHear)
+            if (isHeard == shouldHear) {
                 ++agreeing;
-            else
+            } else {
                 ADD_FAILURE() << "sent at " << sent->snr2500_db << " dB, heard " << isHeard
                               << " (counted against the 95 % below)";
+            }
         } else {
             ++edge;
         }
@@ -278,8 +293,9 @@ TEST_F(AudioScan, HeardFlagsAndStepsAreWhatRigsimSent) {
         EXPECT_NEAR(*row.offset_ms, sent->clockError_ms, 25.0);
         EXPECT_EQ(sent->clockError_ms, clockError_ms);
         bool stepsClear = true;
-        for (double step_db : sent->stepSnr_db)
+        for (double step_db : sent->stepSnr_db) {
             stepsClear = stepsClear && std::fabs(step_db - stepAudible_db) >= stepEdge_db;
+        }
         if (stepsClear && sent->snr2500_db >= clearlyHeard_db) {
             ++strong;
             EXPECT_EQ(row.steps, sent->steps) << "sent at " << sent->snr2500_db << " dB";

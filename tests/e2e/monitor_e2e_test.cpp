@@ -52,10 +52,12 @@ std::string parameterFile(const char* serialPort, const char* outputChoice) {
         place.resize(14, ' ');
         text += "\"" + call + "\",\"" + place + "\"\r\n";
     }
-    for (const char* f : frequencies)
+    for (const char* f : frequencies) {
         text += "\"" + std::string(f) + "\"\r\n";
-    for (const char* s : {serialPort, "1", "200", outputChoice, "0", "0", "0", "0", "0", "0"})
+    }
+    for (const char* s : {serialPort, "1", "200", outputChoice, "0", "0", "0", "0", "0", "0"}) {
         text += "\"" + std::string(s) + "\"\r\n";
+    }
     return text;
 }
 
@@ -69,9 +71,10 @@ std::vector<std::string> rowsOf(sqlite3* db, const std::string& sql,
         out.push_back(std::string("query failed: ") + sqlite3_errmsg(db));
         return out;
     }
-    if (parameter)
+    if (parameter) {
         sqlite3_bind_text(s, 1, parameter->data(), static_cast<int>(parameter->size()),
                           SQLITE_TRANSIENT);
+    }
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         std::string row;
@@ -82,8 +85,9 @@ std::vector<std::string> rowsOf(sqlite3* db, const std::string& sql,
         }
         out.push_back(row);
     }
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
         out.push_back(std::string("query failed: ") + sqlite3_errmsg(db));
+    }
     sqlite3_finalize(s);
     return out;
 }
@@ -91,8 +95,9 @@ std::vector<std::string> rowsOf(sqlite3* db, const std::string& sql,
 std::vector<std::string> rows(const fs::path& file, const std::string& sql) {
     sqlite3* db = nullptr;
     std::vector<std::string> out{"cannot open " + file.string()};
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         out = rowsOf(db, sql);
+    }
     sqlite3_close(db);
     return out;
 }
@@ -139,20 +144,22 @@ TEST_F(ThreeScansOverMidnight, RowsMatchRigsimSlotBySlot) {
     // of day; the date follows from the times running on past midnight.
     const std::vector<RigsimLogLine> log = readRigsimLog(work / "rigsim.log");
     std::string device = readBytes(work / "path");
-    while (!device.empty() && device.back() == '\n')
+    while (!device.empty() && device.back() == '\n') {
         device.pop_back();
+    }
     std::vector<std::string> expected;
     std::size_t i = 7;
     double lastTime_s = 0;
     std::int64_t day_ms = newYearsEve_ms;
     auto dated_ms = [&](double time_s) {
-        if (time_s < lastTime_s - 3600)
+        if (time_s < lastTime_s - 3600) {
             day_ms += 86'400'000;
+        }
         lastTime_s = time_s;
         return day_ms + static_cast<std::int64_t>(std::llround(time_s * 1000));
     };
     std::vector<std::int64_t> noiseQuery_ms;
-    for (int scan = 0; scan < 3; ++scan)
+    for (int scan = 0; scan < 3; ++scan) {
         for (int slot = 0; slot < 90 && i + 11 <= log.size(); ++slot) {
             if (slot % 18 == 0) {
                 ASSERT_EQ(log[i++].command, "FA000" + std::string(frequencies[slot / 18]) + ";");
@@ -173,14 +180,16 @@ TEST_F(ThreeScansOverMidnight, RowsMatchRigsimSlotBySlot) {
                 callsigns[slot % 18] + "|" + placeOf(slot % 18 + 1) + "|" + std::to_string(signal) +
                 "|" + std::to_string(std::atoi(noise.reply.substr(4, 2).c_str())) + "|" + device);
         }
+    }
     ASSERT_EQ(expected.size(), 270u);
     const std::vector<std::string> got =
         rows(history,
              "SELECT scan_id, slot_start_ms, band_hz, beacon, callsign, location, s, "
              "n, link FROM slots ORDER BY id");
     ASSERT_EQ(got.size(), expected.size());
-    for (std::size_t r = 0; r < got.size(); ++r)
+    for (std::size_t r = 0; r < got.size(); ++r) {
         EXPECT_EQ(got[r], expected[r]) << "row " << r + 1;
+    }
 
     // The reading comes in just after the noise query; the clock's state is
     // in every row.
@@ -208,8 +217,9 @@ TEST_F(ThreeScansOverMidnight, RowsMatchRigsimSlotBySlot) {
     EXPECT_EQ(screen.find('\x1b'), std::string::npos);
     std::size_t successes = 0;
     for (std::size_t at = screen.find("synchronization successful"); at != std::string::npos;
-         at = screen.find("synchronization successful", at + 1))
+         at = screen.find("synchronization successful", at + 1)) {
         ++successes;
+    }
     EXPECT_EQ(successes, 3u);
     const std::string file = readBytes(work / "A" / "BEACON.TXT");
     EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 90);
@@ -252,12 +262,13 @@ std::vector<std::vector<std::string>> parseCsv(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (quoted) {
-            if (c != '"')
+            if (c != '"') {
                 field += c;
-            else if (i + 1 < text.size() && text[i + 1] == '"')
+            } else if (i + 1 < text.size() && text[i + 1] == '"') {
                 field += text[++i];
-            else
+            } else {
                 quoted = false;
+            }
         } else if (c == '"' && field.empty()) {
             quoted = true;
         } else if (c == ',') {
@@ -282,8 +293,9 @@ std::vector<std::vector<std::string>> parseCsv(const std::string& text) {
 
 std::string joined(const std::vector<std::string>& fields) {
     std::string out;
-    for (const std::string& f : fields)
+    for (const std::string& f : fields) {
         out += (out.empty() ? "" : "|") + f;
+    }
     return out;
 }
 
@@ -310,8 +322,9 @@ const char* const exportedColumnsWithoutAudio =
 // which time columns hold a reading, whatever its colour.
 std::string shape(std::string_view cells) {
     std::string out(cells);
-    for (char& c : out)
+    for (char& c : out) {
         c = c == ' ' ? ' ' : '*';
+    }
     return out;
 }
 
@@ -350,8 +363,9 @@ TEST_F(ThreeScansOverMidnight, CsvExportReadsBackToTheDatabaseRows) {
               "audio_offset_ms|audio_wrong_station|audio_identified_beacon");
     const std::vector<std::string> expected = rows(history(), exportedColumns);
     ASSERT_EQ(expected.size(), 270u);
-    for (std::size_t r = 0; r < expected.size(); ++r)
+    for (std::size_t r = 0; r < expected.size(); ++r) {
         EXPECT_EQ(joined(records[r + 1]), expected[r]) << "row " << r + 1;
+    }
     EXPECT_EQ(records[1][6], "Town 1, N") << "a place with a comma, quoted";
 }
 
@@ -378,13 +392,14 @@ TEST_F(ThreeScansOverMidnight, JsonExportGivesOneObjectPerRow) {
         "json_extract(?1, '$.clock.synchronised'), "
         "json_extract(?1, '$.clock.estimated_error_us'), "
         "json_extract(?1, '$.clock.maximum_error_us')";
-    for (std::size_t r = 0; r < lines.size(); ++r)
+    for (std::size_t r = 0; r < lines.size(); ++r) {
         EXPECT_EQ(
             rowsOf(memory, fields, lines[r]),
             std::vector<std::string>{"1|scan_id,slot_start_utc,reading_utc,band_hz,beacon,"
                                      "callsign,location,s,n,link,clock,audio|integer|integer|" +
                                      expected[r]})
             << lines[r];
+    }
     sqlite3_close(memory);
 }
 
@@ -468,11 +483,13 @@ TEST_F(ThreeScansOverMidnight, PicturesRenderAndTheMapShowsEachBeaconsLatestRead
         EXPECT_EQ(run.status, 0) << args << ": " << run.err;
         EXPECT_EQ(run.err, "") << args;
     }
-    for (const fs::path& svg : {heatSvg, beaconSvg, mapSvg})
+    for (const fs::path& svg : {heatSvg, beaconSvg, mapSvg}) {
         expectRenders(svg);
+    }
     const std::string heat = readBytes(heatSvg);
-    for (const char* call : callsigns)
+    for (const char* call : callsigns) {
         EXPECT_NE(heat.find(std::string(">") + call), std::string::npos) << call;
+    }
 
     // Every beacon on the map, named, with the last scan's S on each band.
     const std::string map = readBytes(mapSvg);
@@ -525,16 +542,19 @@ TEST_F(ThreeScansOverMidnight, ReadsWhileAContinuousRunWrites) {
     for (int attempt = 0; attempt < 400; ++attempt) {
         const ViewRun csv =
             beaconview(live.root(), copy, "--csv --since 2026-12-31", "", "2027-01-02 00:00:00");
-        if (csv.status != 0 || !csv.err.empty())
+        if (csv.status != 0 || !csv.err.empty()) {
             failures.push_back(std::to_string(csv.status) + ": " + csv.err);
+        }
         seen.push_back(parseCsv(csv.out).size() - 1);
-        if (seen.back() >= 270 + 45)
+        if (seen.back() >= 270 + 45) {
             break;
+        }
         ::usleep(100'000);
     }
     ::kill(-group, SIGTERM);
-    for (int wait = 0; wait < 100 && ::kill(group, 0) == 0; ++wait)
+    for (int wait = 0; wait < 100 && ::kill(group, 0) == 0; ++wait) {
         ::usleep(100'000);
+    }
     ::kill(-group, SIGKILL);
     EXPECT_EQ(failures, std::vector<std::string>{});
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));

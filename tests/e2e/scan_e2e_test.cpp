@@ -49,12 +49,15 @@ std::string location(int k) {
 // clock step.
 std::string parameterFile() {
     std::string text;
-    for (int k = 1; k <= 18; ++k)
+    for (int k = 1; k <= 18; ++k) {
         text += "\"" + callsign(k) + "\",\"" + location(k) + "\"\r\n";
-    for (const char* f : frequencies)
+    }
+    for (const char* f : frequencies) {
         text += "\"" + std::string(f) + "\"\r\n";
-    for (const char* s : {"1", "1", "200", "7", "0", "0", "0", "0", "0", "0"})
+    }
+    for (const char* s : {"1", "1", "200", "7", "0", "0", "0", "0", "0", "0"}) {
         text += "\"" + std::string(s) + "\"\r\n";
+    }
     return text;
 }
 
@@ -82,8 +85,9 @@ ScanOutcome runFakedScan(const std::string& name, const std::string& rigsimOptio
     const std::string command = std::string(BEACONS_E2E_RUNNER) + " --to-files '" +
                                 BEACONS_E2E_BIN_DIR + "' '" + run.work.string() + "' '" +
                                 fakedStart + "' " + std::to_string(speedUp) + " " + rigsimOptions;
-    if (std::system(command.c_str()) != 0)
+    if (std::system(command.c_str()) != 0) {
         return run;
+    }
     run.status = std::atoi(readBytes(run.work / "status").c_str());
     run.log = readRigsimLog(run.work / "rigsim.log");
     run.errors = readBytes(run.work / "err.txt");
@@ -108,12 +112,15 @@ class FakedTimeScan : public ::testing::Test {
         std::size_t i = 7;  // PS1; AI0; ID; FR0; MD3; AN1; FW0020;
         for (int slot = 0; slot < slotCount && i < log.size(); ++slot) {
             Slot s;
-            if (slot % 18 == 0 && log[i].command.rfind("FA", 0) == 0)
+            if (slot % 18 == 0 && log[i].command.rfind("FA", 0) == 0) {
                 s.tune = &log[i++];
-            for (int q = 0; q < 10 && i < log.size(); ++q)
+            }
+            for (int q = 0; q < 10 && i < log.size(); ++q) {
                 s.samples.push_back(&log[i++]);
-            if (i < log.size())
+            }
+            if (i < log.size()) {
                 s.noise = &log[i++];
+            }
             result.push_back(s);
         }
         return result;
@@ -122,8 +129,9 @@ class FakedTimeScan : public ::testing::Test {
     // The entry as the transceiver's answers make it.
     static std::string expectedEntry(int slot, const Slot& s) {
         int signal = 0;
-        for (const LogLine* q : s.samples)
+        for (const LogLine* q : s.samples) {
             signal = std::max(signal, std::atoi(q->reply.substr(4, 2).c_str()));
+        }
         char readings[8];
         std::snprintf(readings, sizeof readings, "%02d/", signal);
         const std::string f = frequencies[slot / 18];
@@ -143,8 +151,9 @@ TEST_F(FakedTimeScan, EndsWellAfterSendingOnlyTheNamedCommands) {
     EXPECT_EQ(run_->errors, "");
     ASSERT_EQ(run_->log.size(), 7u + 5u + 90u * 11u);
     std::set<std::string> named = {"PS1;", "AI0;", "ID;", "FR0;", "MD3;", "AN1;", "FW0020;", "SM;"};
-    for (const char* f : frequencies)
+    for (const char* f : frequencies) {
         named.insert("FA000" + std::string(f) + ";");
+    }
     for (const LogLine& line : run_->log) {
         EXPECT_TRUE(named.count(line.command)) << line.command;
         EXPECT_EQ(line.notes, "-") << line.command;
@@ -169,8 +178,9 @@ TEST_F(FakedTimeScan, CommandsKeepTheTimetable) {
             EXPECT_EQ(s.tune->command, "FA000" + std::string(frequencies[slot / 18]) + ";");
         }
         ASSERT_EQ(s.samples.size(), 10u);
-        for (int q = 0; q < 10; ++q)
+        for (int q = 0; q < 10; ++q) {
             expectAt(s.samples[static_cast<std::size_t>(q)], t + 3.0 + 0.1 * q, "sample");
+        }
         expectAt(s.noise, t + 8.0, "noise query");
     }
 }
@@ -205,8 +215,9 @@ TEST_F(FakedTimeScan, ScreenShowsEveryEntryAsItIsMeasured) {
     EXPECT_EQ(screen[first - 1], "");
     EXPECT_EQ(screen[first - 2],
               " synchronization successful. Scan will take 16 minutes from now ");
-    for (std::size_t i = 0; i < printed.size(); ++i)
+    for (std::size_t i = 0; i < printed.size(); ++i) {
         EXPECT_EQ(screen[first + i], printed[i]);
+    }
 }
 
 TEST_F(FakedTimeScan, PlainOutputCarriesNoControlSequenceAndNoTitle) {

@@ -31,10 +31,12 @@ std::string simulationParameters() {
         std::string call = "DL" + std::to_string(k) + "AB    ";
         text += "\"" + call.substr(0, 6) + "\",\"Town          \"\r\n";
     }
-    for (const char* f : {"14100000", "18110000", "21150000", "24930000", "28200000"})
+    for (const char* f : {"14100000", "18110000", "21150000", "24930000", "28200000"}) {
         text += "\"" + std::string(f) + "\"\r\n";
-    for (const char* s : {"3", "1", "200", "1", "0", "0", "0", "0", "0", "0"})
+    }
+    for (const char* s : {"3", "1", "200", "1", "0", "0", "0", "0", "0", "0"}) {
         text += "\"" + std::string(s) + "\"\r\n";
+    }
     return text;
 }
 
@@ -44,8 +46,9 @@ std::vector<std::string> titlesIn(const std::string& bytes) {
     for (std::size_t at = bytes.find(titleStart); at != std::string::npos;
          at = bytes.find(titleStart, at + 1)) {
         const std::size_t end = bytes.find('\a', at);
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
             break;
+        }
         titles.push_back(bytes.substr(at + 4, end - at - 4));
     }
     return titles;
@@ -108,10 +111,11 @@ TEST_F(ScanTitle, ASignalDuringTheScanPutsTheUsersTitleBack) {
         ASSERT_TRUE(session);
         ASSERT_TRUE(session->waitForText("DL2AB", 60000)) << session->screen();
         ASSERT_NE(session->output().find(pushTitle), std::string::npos);
-        if (sig == SIGINT)
+        if (sig == SIGINT) {
             session->sendBytes("\x03");
-        else
+        } else {
             ::kill(-session->pid(), sig);
+        }
         const std::optional<int> status = session->waitForExit(20000);
         ASSERT_TRUE(status);
         EXPECT_EQ(*status, 128 + sig);

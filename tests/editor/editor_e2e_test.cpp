@@ -38,8 +38,9 @@ bool scannerStarted(PtySession& s) {
         const std::string screen = s.screen();
         if (screen.find("transceiver identified ! Program will continue....") !=
                 std::string::npos ||
-            screen.find("synchronization to 3rd minute.") != std::string::npos)
+            screen.find("synchronization to 3rd minute.") != std::string::npos) {
             return true;
+        }
         s.waitForQuiet(100, 100);
     }
     return false;
@@ -70,8 +71,9 @@ class EditorEndToEnd : public ::testing::Test {
                                                   << s.screen();
     }
     static void key(PtySession& s, VTermKey k, int times = 1) {
-        for (int i = 0; i < times; ++i)
+        for (int i = 0; i < times; ++i) {
             s.sendKey(k);
+        }
     }
     // Ends the scanner with Ctrl-C; the editor ends after it.
     static void stopScanner(PtySession& s) {
@@ -210,8 +212,9 @@ TEST_F(EditorEndToEnd, MissingFileIsCopiedFromTheFloppy) {
 TEST_F(EditorEndToEnd, GivesUpOnAReadOnlyDriveCNamingIt) {
     writeBytes(temp_.a() / "BEACON.PAR", parameterFileBytes(sampleParameters()));
     const testing::ReadOnlyDirectory readOnly(temp_.c());
-    if (!readOnly.failure().empty())
+    if (!readOnly.failure().empty()) {
         GTEST_SKIP() << "C: cannot be made read-only here: " << readOnly.failure();
+    }
     auto s = start();
     ASSERT_TRUE(s);
     const std::optional<int> status = s->waitForExit(wait_ms);

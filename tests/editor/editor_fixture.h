@@ -33,8 +33,9 @@ class RecordingCommands : public CommandProcessor {
 
     Status run(std::string_view commandLine) override {
         lines.emplace_back(commandLine);
-        if (effect)
+        if (effect) {
             effect(commandLine);
+        }
         return result;
     }
 };
@@ -44,12 +45,15 @@ class RecordingCommands : public CommandProcessor {
 inline std::string parameterFileBytes(const ParameterSet& p) {
     std::string out;
     auto quoted = [](const std::string& v) { return "\"" + v + "\""; };
-    for (std::size_t i = 0; i < beaconCount; ++i)
+    for (std::size_t i = 0; i < beaconCount; ++i) {
         out += quoted(p.callsign[i]) + "," + quoted(p.location[i]) + "\r\n";
-    for (const std::string& f : p.frequency)
+    }
+    for (const std::string& f : p.frequency) {
         out += quoted(f) + "\r\n";
-    for (const std::string& s : p.settings)
+    }
+    for (const std::string& s : p.settings) {
         out += quoted(s) + "\r\n";
+    }
     return out;
 }
 
@@ -61,8 +65,9 @@ inline ParameterSet sampleParameters() {
         p.location[i] = "Place " + std::to_string(10 + i);
         p.location[i].resize(locationWidth, ' ');
     }
-    for (std::size_t b = 0; b < bandCount; ++b)
+    for (std::size_t b = 0; b < bandCount; ++b) {
         p.frequency[b] = std::to_string(14100000 + 1000 * b);
+    }
     p.settings = {"1", "1", "200", "5", "3", "sp6", " 7 ", "", "x,y", "0"};
     return p;
 }

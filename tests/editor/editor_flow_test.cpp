@@ -53,8 +53,9 @@ TEST_F(EditorFlow, MenuStartsTheScannerOnEscAndOnStartOfScan) {
     for (const auto& script : scripts) {
         TestToolkit toolkit;
         RecordingCommands commands;
-        for (KeyCode k : script)
+        for (KeyCode k : script) {
             toolkit.pushKey(k);
+        }
         const std::string before = savedBytes();
         const ProgramOutcome result = runEditor(toolkit, commands, drives_, temp_.root() / "data");
         EXPECT_EQ(result.exitStatus, 0) << result.errorLine;
@@ -111,8 +112,9 @@ TEST_F(EditorFlow, ModifyPathStoresEveryEditAndStartsTheScanner) {
 
 TEST_F(EditorFlow, EnterInTheLastFieldDoesNotEndTheBeaconList) {
     toolkit_.pushKey(keys::enter);
-    for (int field = 0; field < 36; ++field)
+    for (int field = 0; field < 36; ++field) {
         toolkit_.pushKey(keys::enter);
+    }
     // Now on " OK ", where the toolkit waits: Enter leaves.
     toolkit_.pushKey(keys::enter);
     escapeEditingDialogs();  // frequencies, settings, and Esc for save-or-scan
@@ -141,19 +143,22 @@ TEST_F(EditorFlow, SettingsOutsideTheirItemsAreWrittenBackUnchanged) {
         TestToolkit toolkit;
         RecordingCommands commands;
         toolkit.pushKeys({keys::enter, keys::esc, keys::esc});  // to the settings
-        for (int group = 0; group < 5; ++group)
+        for (int group = 0; group < 5; ++group) {
             toolkit.pushKey(keys::enter);
+        }
         toolkit.pushKeys({keys::enter, keys::esc});  // OK, then SAVE ONLY
         const ProgramOutcome result = runEditor(toolkit, commands, drives_, temp_.root() / "data");
         ASSERT_EQ(result.exitStatus, 0) << result.errorLine;
         ParameterSet expected = p;
         expected.setting(Setting::SerialPort) = c.portSaved;
         // An antenna of "0x" reads as 0: entered, it becomes No.1.
-        if (std::string(c.antenna) == "0x")
+        if (std::string(c.antenna) == "0x") {
             expected.setting(Setting::Antenna) = "1";
+        }
         // Clock 0 is shown as DCF77-Time; the pass made it 1.
-        if (std::string(c.clock) == "0")
+        if (std::string(c.clock) == "0") {
             expected.setting(Setting::ClockSync) = "1";
+        }
         EXPECT_EQ(savedBytes(), formatParameterBytes(expected)) << c.port << " " << c.clock;
     }
 }
@@ -180,8 +185,9 @@ TEST_F(EditorFlow, MissingFileIsCopiedFromAAndTheEditorStartsOver) {
     std::filesystem::remove(temp_.c() / "BEACON.PAR");
     writeBytes(temp_.a() / "BEACON.PAR", formatParameterBytes(sampleParameters()));
     commands_.effect = [this](std::string_view line) {
-        if (line == copyLine)
+        if (line == copyLine) {
             std::filesystem::copy_file(temp_.a() / "BEACON.PAR", temp_.c() / "BEACON.PAR");
+        }
     };
     toolkit_.pushKey(keys::esc);
     const ProgramOutcome result = run();
@@ -256,8 +262,9 @@ TEST_F(EditorFlow, GivingUpOnAReadOnlyDriveCSaysSo) {
     std::filesystem::remove(temp_.c() / "BEACON.PAR");
     writeBytes(temp_.a() / "BEACON.PAR", formatParameterBytes(sampleParameters()));
     const testing::ReadOnlyDirectory readOnly(temp_.c());
-    if (!readOnly.failure().empty())
+    if (!readOnly.failure().empty()) {
         GTEST_SKIP() << "C: cannot be made read-only here: " << readOnly.failure();
+    }
     const ProgramOutcome result = run();
     EXPECT_NE(result.exitStatus, 0);
     EXPECT_NE(result.errorLine.find("drive C: cannot be written"), std::string::npos)
@@ -295,8 +302,9 @@ struct DialogScreenCase {
 class DialogScreens : public EditorFlow, public ::testing::WithParamInterface<DialogScreenCase> {};
 
 TEST_P(DialogScreens, ShowTheirTextsAtTheirPlaces) {
-    for (KeyCode k : GetParam().keysToReach)
+    for (KeyCode k : GetParam().keysToReach) {
         toolkit_.pushKey(k);
+    }
     EXPECT_THROW(run(), ScriptExhausted);
     for (const auto& [row, col, text] : GetParam().texts) {
         const std::string line = toolkit_.rowText(row);
@@ -351,9 +359,11 @@ INSTANTIATE_TEST_SUITE_P(Editor, DialogScreens,
                                               {{7, 8, "store parameters only or scan"}}}),
                          [](const auto& info) {
                              std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (ch == ' ')
+                             for (char& ch : name) {
+                                 if (ch == ' ') {
                                      ch = '_';
+                                 }
+                             }
                              return name;
                          });
 

@@ -23,30 +23,34 @@ TEST(NumericValue, ReadsTheNumberAtTheStart) {
         {"2.4", 2},       {"-2.5", -3},       {"050", 50}, {"1 2", 1},  {"\r1", 0},
         {"99999", 32767}, {"-99999", -32768}, {"-", 0},    {".", 0},
     };
-    for (const NumericCase& c : cases)
+    for (const NumericCase& c : cases) {
         EXPECT_EQ(numericValue(c.text), c.value) << "'" << c.text << "'";
+    }
 }
 
 TEST(DecimalText, WritesDigitsWithoutBlanks) {
     const std::pair<int, const char*> cases[] = {{1, "1"},   {3, "3"},         {0, "0"},
                                                  {-1, "-1"}, {32767, "32767"}, {-32768, "-32768"}};
-    for (const auto& [value, text] : cases)
+    for (const auto& [value, text] : cases) {
         EXPECT_EQ(decimalText(static_cast<std::int16_t>(value)), text);
+    }
 }
 
 TEST(FilterValue, OnlyTheFourTextsCount) {
     const std::pair<const char*, int> cases[] = {{"050", 1},  {"100", 2}, {"200", 3},
                                                  {"600", 4},  {"50", 0},  {" 050", 0},
                                                  {"050 ", 0}, {"", 0},    {"1", 0}};
-    for (const auto& [text, value] : cases)
+    for (const auto& [text, value] : cases) {
         EXPECT_EQ(filterValue(text), value) << "'" << text << "'";
+    }
 }
 
 TEST(FilterText, FourValuesHaveTextsAnyOtherKeepsTheCurrentOne) {
     const std::pair<int, const char*> cases[] = {{1, "050"},  {2, "100"},  {3, "200"},  {4, "600"},
                                                  {0, " 50x"}, {5, " 50x"}, {-1, " 50x"}};
-    for (const auto& [value, text] : cases)
+    for (const auto& [value, text] : cases) {
         EXPECT_EQ(filterText(static_cast<std::int16_t>(value), " 50x"), text) << value;
+    }
 }
 
 ParameterSet withSettings(std::array<std::string, settingCount> settings) {
@@ -81,10 +85,12 @@ TEST(GroupValues, ChoicesBecomeSettingTexts) {
     for (const Case& c : cases) {
         ParameterSet p = withSettings({"9", "9", " 50", "9", "9", "s6", "s7", "s8", "s9", "s10"});
         storeGroupValues(c.values, p);
-        for (std::size_t k = 0; k < 5; ++k)
+        for (std::size_t k = 0; k < 5; ++k) {
             EXPECT_EQ(p.settings[k], c.settings[k]) << "setting " << k + 1;
-        for (std::size_t k = 5; k < settingCount; ++k)
+        }
+        for (std::size_t k = 5; k < settingCount; ++k) {
             EXPECT_EQ(p.settings[k], "s" + std::to_string(k + 1));
+        }
     }
 }
 

@@ -22,8 +22,9 @@ class KeyQueueDevice : public ToolkitDevice {
     void start() override {}
     void present(const CellScreen&) override {}
     InputEvent nextEvent(const CellScreen&) override {
-        if (keys_.empty())
+        if (keys_.empty()) {
             return InputEvent::ofKey(keys::esc);
+        }
         const KeyCode k = keys_.front();
         keys_.pop_front();
         return InputEvent::ofKey(k);

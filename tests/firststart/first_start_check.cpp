@@ -46,8 +46,9 @@ class Walk {
     explicit Walk(PtySession& session) : s_(session) {}
 
     bool see(const std::string& text, int timeout_ms = stepTimeout_ms) {
-        if (s_.waitForText(text, timeout_ms))
+        if (s_.waitForText(text, timeout_ms)) {
             return true;
+        }
         std::fprintf(stderr, "did not see \"%s\"; the screen shows:\n%s\n", text.c_str(),
                      s_.screen().c_str());
         return false;
@@ -58,8 +59,9 @@ class Walk {
     // Ends the scanner with Ctrl-C; the editor ends with it.
     bool stop() {
         s_.sendBytes("\x03");
-        if (s_.waitForExit(stepTimeout_ms))
+        if (s_.waitForExit(stepTimeout_ms)) {
             return true;
+        }
         std::fprintf(stderr, "the programs did not end after Ctrl-C\n");
         ::kill(s_.pid(), SIGKILL);
         return false;
@@ -76,8 +78,9 @@ std::unique_ptr<PtySession> start(const std::vector<std::string>& argv,
     options.env = env;
     std::string error;
     auto session = PtySession::spawn(options, &error);
-    if (!session)
+    if (!session) {
         std::fprintf(stderr, "cannot start %s: %s\n", argv[0].c_str(), error.c_str());
+    }
     return session;
 }
 
@@ -104,8 +107,9 @@ std::optional<std::string> environmentOf(int pid, const std::string& name) {
     const std::string key = name + "=";
     for (std::size_t at = 0; at < all.size();) {
         const std::size_t end = std::min(all.find('\0', at), all.size());
-        if (all.compare(at, key.size(), key) == 0)
+        if (all.compare(at, key.size(), key) == 0) {
             return all.substr(at + key.size(), end - at - key.size());
+        }
         at = end + 1;
     }
     return std::nullopt;
@@ -132,8 +136,9 @@ std::optional<int> emulatorOnCom1(const std::filesystem::path& drives, int runCo
     std::istringstream children(readBytes("/proc/" + self + "/task/" + self + "/children"));
     std::optional<std::string> com1;
     for (int child = 0; children >> child;) {
-        if (child != emulator)
+        if (child != emulator) {
             com1 = environmentOf(child, "BEACONS_COM1");
+        }
     }
     if (com1 != device) {
         std::fprintf(stderr, "RIGSET's COM1 is \"%s\", not rigsim's %s\n",
@@ -148,10 +153,12 @@ std::optional<int> emulatorOnCom1(const std::filesystem::path& drives, int runCo
 // and must come out of the pass unchanged.
 bool plainPassThroughSettings(Walk& w) {
     if (!(w.see("transceiver settings") && w.see("(•) SIM") && w.see("( ) DCF77-Time") &&
-          w.see("( ) own method") && w.see("( ) phone or radio")))
+          w.see("( ) own method") && w.see("( ) phone or radio"))) {
         return false;
-    for (int control = 1; control <= 6; ++control)
+    }
+    for (int control = 1; control <= 6; ++control) {
         w.key(VTERM_KEY_ENTER);
+    }
     return w.see("SAVE PARAMETERS AND RUN SCAN");
 }
 
@@ -175,8 +182,9 @@ bool walkModifyPath(Walk& w) {
 bool journey(const std::filesystem::path& drives, const std::vector<std::string>& command) {
     std::filesystem::remove_all(drives);
     auto session = start(command, {{"BEACONS_RUN_DRIVES", drives.string()}});
-    if (!session)
+    if (!session) {
         return false;
+    }
     Walk w(*session);
     bool ok = w.see("new parameters or run ?", startTimeout_ms) && w.see("check/modify parameters");
     const std::optional<int> emulator = ok ? emulatorOnCom1(drives, session->pid()) : std::nullopt;
@@ -211,22 +219,26 @@ bool firstStart(const std::string& rigset, const std::filesystem::path& distribu
     }
     {
         auto session = start({rigset}, {});
-        if (!session)
+        if (!session) {
             return false;
+        }
         Walk w(*session);
         bool ok = w.see("new parameters or run ?") && walkModifyPath(w);
         if (ok) {
             w.key(VTERM_KEY_ENTER);  // SAVE ONLY
             ok = session->waitForExit(stepTimeout_ms).has_value();
-            if (!ok)
+            if (!ok) {
                 std::fprintf(stderr, "rigset did not end after SAVE ONLY\n");
+            }
         }
-        if (!ok || !sameFile(data / "C" / "BEACON.PAR", distribution / "BEACON.PAR"))
+        if (!ok || !sameFile(data / "C" / "BEACON.PAR", distribution / "BEACON.PAR")) {
             return false;
+        }
     }
     auto session = start({rigset}, {});
-    if (!session)
+    if (!session) {
         return false;
+    }
     Walk w(*session);
     bool ok = w.see("new parameters or run ?") && w.see("start of scan");
     if (ok) {

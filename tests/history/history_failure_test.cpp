@@ -38,8 +38,9 @@ TEST(HistoryOpening, RefusesWhatItCannotUseWithOneClearLine) {
     for (const Case& c : cases) {
         testing::TempDir dir("history");
         std::filesystem::path file = dir / "h.sqlite";
-        if (std::string(c.what) == "folder in the way")
+        if (std::string(c.what) == "folder in the way") {
             file = dir / "blocked" / "h.sqlite";
+        }
         c.prepare(file);
         const std::string before = testing::readBytes(file);  // compared, never printed
         Result<std::unique_ptr<HistoryStore>> store = HistoryStore::open(file);
@@ -79,8 +80,9 @@ TEST(HistoryOpening, ALockedFileIsNamedAsLocked) {
 TEST(HistoryOpening, AReadOnlyFileIsNamedAsReadOnly) {
     testing::TempDir dir("history");
     SmallDisk disk(dir / "disk", "size=1m");
-    if (!disk.mounted() && ::geteuid() == 0)
+    if (!disk.mounted() && ::geteuid() == 0) {
         GTEST_SKIP() << "root ignores file modes and no tmpfs can be mounted here";
+    }
     const auto file = disk.mounted() ? dir / "disk" / "h.sqlite" : dir / "h.sqlite";
     {
         Result<std::unique_ptr<HistoryStore>> store = HistoryStore::open(file);
@@ -88,10 +90,11 @@ TEST(HistoryOpening, AReadOnlyFileIsNamedAsReadOnly) {
         ASSERT_TRUE((*store)->beginScan({fixtureStart_ms}).ok());
         ASSERT_TRUE((*store)->recordSlot(fixtureSlot(1, 0)).ok());
     }
-    if (disk.mounted())
+    if (disk.mounted()) {
         ASSERT_TRUE(disk.remountReadOnly());
-    else
+    } else {
         std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    }
     Result<std::unique_ptr<HistoryStore>> store = HistoryStore::open(file);
     ASSERT_FALSE(store.ok());
     EXPECT_NE(store.message().find("read-only"), std::string::npos) << store.message();
@@ -148,8 +151,9 @@ TEST(HistoryFull, AFileAtItsSizeCapKeepsTheEarlierRows) {
 TEST(HistoryFull, AFullDiskKeepsTheEarlierRows) {
     testing::TempDir dir("history");
     SmallDisk disk(dir / "disk", "size=256k");
-    if (!disk.mounted())
+    if (!disk.mounted()) {
         GTEST_SKIP() << "no tmpfs can be mounted here; the size-cap test covers the path";
+    }
     const auto file = dir / "disk" / "h.sqlite";
     std::string failure;
     int recorded = 0;

@@ -25,21 +25,24 @@ inline history::SlotRecord fixtureSlot(std::int64_t scanId, int i) {
     slot.callsign = "K" + std::to_string(slot.beacon) + "AB";
     slot.location = "Place " + std::to_string(i);
     slot.signal = i % 32;
-    if (i % 7 != 0)
+    if (i % 7 != 0) {
         slot.noise = i % 10;
+    }
     slot.link = i % 2 ? "simulation" : "/dev/ttyUSB0";
-    if (i % 5 != 0)
+    if (i % 5 != 0) {
         slot.clock = ClockQuality{i % 3 != 0, 1000 + i, 16'000'000 - i};
+    }
     // Audio in three of four slots: heard, not heard, another beacon.
-    if (i % 4 == 1)
+    if (i % 4 == 1) {
         slot.audio = history::SlotAudio{true,  0.5 + i / 200.0, -12.5 + i, 3.25 + i,
                                         i % 5, -40.5 + i,       false,     slot.beacon};
-    else if (i % 4 == 2)
+    } else if (i % 4 == 2) {
         slot.audio = history::SlotAudio{false, 0.125, std::nullopt, std::nullopt,
                                         0,     0.0,   false,        std::nullopt};
-    else if (i % 4 == 3)
+    } else if (i % 4 == 3) {
         slot.audio = history::SlotAudio{false, 0.25, std::nullopt, std::nullopt,
                                         1,     7.0,  true,         (slot.beacon % 18) + 1};
+    }
     return slot;
 }
 
@@ -51,8 +54,9 @@ inline std::string queryText(const std::filesystem::path& file, const std::strin
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* s = nullptr;
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK &&
-            sqlite3_step(s) == SQLITE_ROW && sqlite3_column_text(s, 0) != nullptr)
+            sqlite3_step(s) == SQLITE_ROW && sqlite3_column_text(s, 0) != nullptr) {
             out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        }
         sqlite3_finalize(s);
     } else {
         out = std::string("open failed: ") + sqlite3_errmsg(db);

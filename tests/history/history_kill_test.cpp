@@ -24,14 +24,17 @@ using namespace historytest;
 // row's number to the pipe. Never returns.
 [[noreturn]] void writeForever(const std::filesystem::path& file, int first, int reportFd) {
     Result<std::unique_ptr<HistoryStore>> store = HistoryStore::open(file);
-    if (!store)
+    if (!store) {
         ::_exit(3);
+    }
     for (int i = first;; ++i) {
         SlotRecord slot = fixtureSlot(1, i);
-        if (!(*store)->recordSlot(slot))
+        if (!(*store)->recordSlot(slot)) {
             ::_exit(4);
-        if (::write(reportFd, &i, sizeof i) != sizeof i)
+        }
+        if (::write(reportFd, &i, sizeof i) != sizeof i) {
             ::_exit(5);
+        }
     }
 }
 
@@ -59,14 +62,17 @@ TEST(HistoryKill, KilledWritersLeaveWholeRowsOnly) {
         int got = 0;
         // At least one row in, then a random number more (0 to 40) before the kill.
         const int extra = std::uniform_int_distribution<int>(0, 40)(random);
-        for (int seen = 0; seen <= extra && ::read(fds[0], &got, sizeof got) == sizeof got; ++seen)
+        for (int seen = 0; seen <= extra && ::read(fds[0], &got, sizeof got) == sizeof got;
+             ++seen) {
             committed = got;
+        }
         ::usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        while (::read(fds[0], &got, sizeof got) == sizeof got)
+        while (::read(fds[0], &got, sizeof got) == sizeof got) {
             committed = got;
+        }
         ::close(fds[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself: " << status;
         ASSERT_GE(committed, next) << "round " << round;
@@ -81,8 +87,9 @@ TEST(HistoryKill, KilledWritersLeaveWholeRowsOnly) {
                 r.band_hz != want.band_hz || r.beacon != want.beacon ||
                 r.callsign != want.callsign || r.location != want.location ||
                 r.signal != want.signal || r.noise != want.noise || r.link != want.link ||
-                r.clock.has_value() != want.clock.has_value())
+                r.clock.has_value() != want.clock.has_value()) {
                 return Status::failure("row " + std::to_string(row) + " is not as written");
+            }
             ++row;
             return Status::success();
         });

@@ -108,8 +108,9 @@ TEST(HistoryStore, KeepsEveryColumnOfEveryRow) {
     ASSERT_TRUE(reader.ok()) << reader.message();
     const std::vector<SlotRecord> rows = allSlots(**reader);
     ASSERT_EQ(rows.size(), written.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
+    for (std::size_t i = 0; i < rows.size(); ++i) {
         expectSameSlot(rows[i], written[i]);
+    }
 }
 
 // A file as the first release wrote it: no clock columns.
@@ -251,8 +252,9 @@ class HistoryQueries : public ::testing::Test {
         ASSERT_TRUE(store.ok());
         ASSERT_TRUE((*store)->beginScan({fixtureStart_ms}).ok());
         std::vector<SlotRecord> rows;
-        for (int i = 0; i < 180; ++i)  // two scans' worth
+        for (int i = 0; i < 180; ++i) {  // two scans' worth
             rows.push_back(fixtureSlot(1, i));
+        }
         ASSERT_TRUE((*store)->recordSlots(rows).ok());
         Result<std::unique_ptr<HistoryReader>> reader = HistoryReader::open(file_);
         ASSERT_TRUE(reader.ok());
@@ -277,8 +279,9 @@ TEST_F(HistoryQueries, FiltersByTimeBandAndCallsign) {
     byCall.callsign = "k5ab";  // any case
     rows = allSlots(*reader_, byCall);
     ASSERT_EQ(rows.size(), 10u);
-    for (const SlotRecord& r : rows)
+    for (const SlotRecord& r : rows) {
         EXPECT_EQ(r.beacon, 5);
+    }
 
     Result<std::optional<TimeRange>> range = reader_->range(filter);
     ASSERT_TRUE(range.ok() && range.value().has_value());
@@ -327,8 +330,9 @@ TEST_F(HistoryQueries, SeriesAveragesAndLatestRowsPerBeacon) {
     Result<std::vector<SlotRecord>> latest = reader_->latest({});
     ASSERT_TRUE(latest.ok()) << latest.message();
     ASSERT_EQ(latest.value().size(), 90u);
-    for (const SlotRecord& r : latest.value())
+    for (const SlotRecord& r : latest.value()) {
         EXPECT_GE(r.slotStart.unix_ms, fixtureStart_ms + 90 * 10'000);  // from the second scan
+    }
 }
 
 TEST_F(HistoryQueries, AudioSumsUpTheSlotsThatHadAudio) {
@@ -338,8 +342,9 @@ TEST_F(HistoryQueries, AudioSumsUpTheSlotsThatHadAudio) {
         std::map<std::tuple<std::int64_t, int, std::int64_t>, AudioBucket> want;
         for (int i = 0; i < 180; ++i) {
             const SlotRecord row = fixtureSlot(1, i);
-            if (!row.audio)
+            if (!row.audio) {
                 continue;
+            }
             const std::int64_t bucket = (row.slotStart.unix_ms - fixtureStart_ms) / bucket_ms;
             AudioBucket& w = want[{row.band_hz, row.beacon, bucket}];
             w = {row.band_hz,
@@ -352,8 +357,9 @@ TEST_F(HistoryQueries, AudioSumsUpTheSlotsThatHadAudio) {
                  w.bestSnr2500_db};
             if (row.audio->heard) {
                 w.maxSteps = std::max(w.maxSteps, row.audio->steps);
-                if (!w.bestSnr2500_db || *w.bestSnr2500_db < *row.audio->snr2500_db)
+                if (!w.bestSnr2500_db || *w.bestSnr2500_db < *row.audio->snr2500_db) {
                     w.bestSnr2500_db = row.audio->snr2500_db;
+                }
             }
         }
         Result<std::vector<AudioBucket>> audio = reader_->audio({}, {fixtureStart_ms}, bucket_ms);
@@ -404,8 +410,9 @@ TEST(HistorySums, AgreeWithTheRows) {
             rows.push_back(r);
         }
         ASSERT_TRUE((*store)->recordSlots(std::span(rows).first(700)).ok());
-        for (const SlotRecord& r : std::span(rows).subspan(700))  // the scanner's way too
+        for (const SlotRecord& r : std::span(rows).subspan(700)) {  // the scanner's way too
             ASSERT_TRUE((*store)->recordSlot(r).ok());
+        }
     }
     Result<std::unique_ptr<HistoryReader>> reader = HistoryReader::open(file);
     ASSERT_TRUE(reader.ok());
@@ -440,8 +447,9 @@ TEST(HistorySums, AgreeWithTheRows) {
         Status walk = (*reader)->forEachSlot(c.filter, [&](const SlotRecord& r) {
             const std::int64_t b = (r.slotStart.unix_ms - dayStart.unix_ms) / c.bucket_ms;
             auto [it, fresh] = maxima.try_emplace({r.band_hz, r.beacon, b}, r.signal);
-            if (!fresh)
+            if (!fresh) {
                 it->second = std::max(it->second, r.signal);
+            }
             std::array<double, 4>& sum = sums[{r.band_hz, b}];
             sum[0] += r.signal;
             sum[1] += 1;
@@ -452,8 +460,9 @@ TEST(HistorySums, AgreeWithTheRows) {
         ASSERT_TRUE(walk.ok());
         ASSERT_FALSE(maxima.empty()) << c.what;
         ASSERT_EQ(summed.value().size(), maxima.size()) << c.what;
-        for (const HeatCell& cell : summed.value())
+        for (const HeatCell& cell : summed.value()) {
             EXPECT_EQ(cell.maxSignal, (maxima[{cell.band_hz, cell.beacon, cell.bucket}])) << c.what;
+        }
         ASSERT_EQ(series.value().size(), sums.size()) << c.what;
         for (const SeriesPoint& p : series.value()) {
             const std::array<double, 4>& sum = sums[{p.band_hz, p.bucket}];

@@ -68,8 +68,9 @@ TEST(NoiseText, NumbersOrNone) {
                  {"", std::nullopt},
                  {" 5", std::nullopt},
                  {"5?", std::nullopt}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(noiseFromText(c.text), c.noise) << c.text;
+    }
 }
 
 }  // namespace

@@ -96,8 +96,9 @@ TEST_F(InstallerEndToEnd, TypedPathWithoutBackslashIsUsedAsTyped) {
 
 TEST_F(InstallerEndToEnd, EmptiedFieldCopiesOnlyTheParameterFile) {
     const auto status = install([](PtySession& s) {
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             s.sendKey(VTERM_KEY_BACKSPACE);
+        }
         s.sendKey(VTERM_KEY_ENTER);
         s.sendKey(VTERM_KEY_ENTER);
     });
@@ -123,8 +124,9 @@ TEST_F(InstallerEndToEnd, ShellSyntaxInThePathRunsNothing) {
         });
         ASSERT_EQ(status, 0) << session_->screen();
         // At most a file with a strange name; no command ran.
-        for (const auto& entry : fs::recursive_directory_iterator(temp_.root()))
+        for (const auto& entry : fs::recursive_directory_iterator(temp_.root())) {
             EXPECT_NE(entry.path().filename(), "PWNED") << path;
+        }
         const std::string_view typed = path;
         if (typed.starts_with("C:\\") && fs::exists(temp_.c() / typed.substr(3))) {
             EXPECT_TRUE(same(temp_.c() / typed.substr(3), "beacons")) << path;

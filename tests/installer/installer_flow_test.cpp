@@ -28,11 +28,13 @@ class InstallerPath : public ::testing::TestWithParam<PathCase> {};
 TEST_P(InstallerPath, CopiesWithThePathAsTheFieldLeftIt) {
     const PathCase& c = GetParam();
     TestToolkit toolkit;
-    for (KeyCode k : c.keysBefore)
+    for (KeyCode k : c.keysBefore) {
         toolkit.pushKey(k);
+    }
     toolkit.pushText(c.typed);
-    for (KeyCode k : c.keysAfter)
+    for (KeyCode k : c.keysAfter) {
         toolkit.pushKey(k);
+    }
     RecordingCommands commands;
     const ProgramOutcome result = runInstaller(toolkit, commands);
     EXPECT_EQ(result.exitStatus, 0) << result.errorLine;

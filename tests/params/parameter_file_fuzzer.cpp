@@ -15,26 +15,33 @@ using beacons::ParameterParse;
 using beacons::ParameterSet;
 
 void require(bool condition) {
-    if (!condition)
+    if (!condition) {
         std::abort();
+    }
 }
 
 // What the writer makes of a value: a double quote cannot be stored, so it
 // comes back as an apostrophe.
 ParameterSet asStored(ParameterSet p) {
     auto fix = [](std::string& value) {
-        for (char& c : value)
-            if (c == '"')
+        for (char& c : value) {
+            if (c == '"') {
                 c = '\'';
+            }
+        }
     };
-    for (auto& v : p.callsign)
+    for (auto& v : p.callsign) {
         fix(v);
-    for (auto& v : p.location)
+    }
+    for (auto& v : p.location) {
         fix(v);
-    for (auto& v : p.frequency)
+    }
+    for (auto& v : p.frequency) {
         fix(v);
-    for (auto& v : p.settings)
+    }
+    for (auto& v : p.settings) {
         fix(v);
+    }
     return p;
 }
 

@@ -113,8 +113,9 @@ TEST_F(ParameterFileOnDrive, FailedSaveLeavesTheOldFileWhole) {
     EXPECT_FALSE(saved.ok());
     EXPECT_NE(saved.message().find("C:\\BEACON.PAR"), std::string::npos) << saved.message();
     EXPECT_EQ(readBytes(file()), old);
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         EXPECT_EQ(entry.path().filename(), "BEACON.PAR") << "temporary file left behind";
+    }
 }
 
 // What C:\BEACON.PAR must not be: each is refused at once with a clear line,

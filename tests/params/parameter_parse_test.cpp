@@ -27,8 +27,9 @@ std::vector<std::string> itemsOf(const ParameterSet& p) {
 // count plain quoted items, one per line, to complete a file after a prefix.
 std::string fillerItems(std::size_t count) {
     std::string out;
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i) {
         out += "\"f" + std::to_string(i) + "\"\r\n";
+    }
     return out;
 }
 
@@ -47,8 +48,9 @@ TEST_P(ItemRules, PrefixReadsAsExpectedAndTheRestStaysInPlace) {
 
     ASSERT_TRUE(parse.complete()) << parse.itemCount;
     const std::vector<std::string> items = itemsOf(parse.params);
-    for (std::size_t i = 0; i < c.expected.size(); ++i)
+    for (std::size_t i = 0; i < c.expected.size(); ++i) {
         EXPECT_EQ(items[i], c.expected[i]) << "item " << i + 1;
+    }
     // The first filler item lands right after the prefix: no item was lost or split.
     EXPECT_EQ(items[c.expected.size()], "f0");
     EXPECT_EQ(items.back(), "f" + std::to_string(rest - 1));
@@ -152,8 +154,9 @@ TEST(Format, LayoutIs33QuotedLinesWithoutEofByte) {
     EXPECT_EQ(bytes.rfind("\r\n"), bytes.size() - 2);
     std::size_t lines = 0;
     for (std::size_t at = bytes.find("\r\n"); at != std::string::npos;
-         at = bytes.find("\r\n", at + 2))
+         at = bytes.find("\r\n", at + 2)) {
         ++lines;
+    }
     EXPECT_EQ(lines, 33u);
     EXPECT_EQ(bytes.substr(0, 17), "\"AB1CD \",\"TOWN\"\r\n");
     EXPECT_EQ(bytes.substr(17, 7), "\"\",\"\"\r\n");

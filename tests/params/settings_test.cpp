@@ -35,8 +35,9 @@ TEST(Settings, OutputsAreTheBoxesOfTheExactSum) {
         {" 3", {false, false}}, {"7 ", {false, false}},  {"", {false, false}},
         {"07", {false, false}}, {"3.0", {false, false}},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(decodeOutputs(c.text), c.to) << '"' << c.text << '"';
+    }
 }
 
 TEST(Settings, ClockMethodByExactText) {
@@ -45,8 +46,9 @@ TEST(Settings, ClockMethodByExactText) {
         {"4", ClockMethod::None},  {"0", ClockMethod::None},      {"", ClockMethod::None},
         {" 1", ClockMethod::None}, {"2 ", ClockMethod::None},
     };
-    for (const auto& [text, method] : cases)
+    for (const auto& [text, method] : cases) {
         EXPECT_EQ(decodeClockMethod(text), method) << '"' << text << '"';
+    }
 }
 
 TEST(Settings, CommandValuesLoseTheirBlanks) {
@@ -56,8 +58,9 @@ TEST(Settings, CommandValuesLoseTheirBlanks) {
         {"050", "05"}, {"100", "10"}, {"200", "20"}, {"600", "60"},
         {" 60", "6"},  {"7", "7"},    {"", ""},      {"1 0", "1"},
     };
-    for (const auto& [text, tens] : filters)
+    for (const auto& [text, tens] : filters) {
         EXPECT_EQ(filterTens(text), tens) << '"' << text << '"';
+    }
 }
 
 TEST(Settings, FilterItemsAreTheFourWidthsInOrder) {

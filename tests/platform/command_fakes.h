@@ -33,8 +33,9 @@ class ScriptedLineInput : public LineInput {
     explicit ScriptedLineInput(std::deque<std::string> lines = {}) : lines_(std::move(lines)) {}
     std::optional<std::string> readLine() override {
         ++reads;
-        if (lines_.empty())
+        if (lines_.empty()) {
             return std::nullopt;
+        }
         std::string line = lines_.front();
         lines_.pop_front();
         return line;

@@ -45,9 +45,11 @@ class CopyFixture : public ::testing::Test {
     }
     std::map<std::string, std::string> filesOnC() const {
         std::map<std::string, std::string> files;
-        for (const std::string& entry : listTree(tmp_ / "C"))
-            if (fs::is_regular_file(tmp_ / "C" / entry))
+        for (const std::string& entry : listTree(tmp_ / "C")) {
+            if (fs::is_regular_file(tmp_ / "C" / entry)) {
                 files[entry] = readBytes(tmp_ / "C" / entry);
+            }
+        }
         return files;
     }
     Status run(const std::string& command) {
@@ -71,8 +73,9 @@ TEST_P(CopyCommand, CopiesAsDosDoes) {
     EXPECT_TRUE(run(GetParam().command));
     EXPECT_EQ(screen_.transcript(), GetParam().transcript);
     std::map<std::string, std::string> expected = {{"old.txt", "old"}};
-    for (const auto& [path, contents] : GetParam().driveC)
+    for (const auto& [path, contents] : GetParam().driveC) {
         expected[path] = contents;
+    }
     EXPECT_EQ(filesOnC(), expected);
     EXPECT_TRUE(runner_.calls.empty()) << "COPY started a program";
 }

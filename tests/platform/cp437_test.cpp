@@ -9,19 +9,22 @@ namespace {
 
 // Decodes one UTF-8 character; -1 when the bytes are not exactly one.
 long decodeSingle(std::string_view utf8) {
-    if (utf8.empty())
+    if (utf8.empty()) {
         return -1;
+    }
     auto b = [&](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
     std::size_t length = b(0) < 0x80 ? 1 : b(0) < 0xE0 ? 2 : b(0) < 0xF0 ? 3 : 4;
-    if (utf8.size() != length)
+    if (utf8.size() != length) {
         return -1;
+    }
     long c = length == 1   ? b(0)
              : length == 2 ? (b(0) & 0x1F)
              : length == 3 ? (b(0) & 0x0F)
                            : (b(0) & 0x07);
     for (std::size_t i = 1; i < length; ++i) {
-        if ((b(i) & 0xC0) != 0x80)
+        if ((b(i) & 0xC0) != 0x80) {
             return -1;
+        }
         c = (c << 6) | (b(i) & 0x3F);
     }
     return c;
@@ -72,15 +75,17 @@ TEST(Cp437, GlyphsMapBackToTheirByte) {
 }
 
 TEST(Cp437, CharactersOutsideTheCodePageHaveNoByte) {
-    for (char32_t c : {U'\u4E00', U'\u20AC', U'\u0100', U'\U0001F600'})
+    for (char32_t c : {U'\u4E00', U'\u20AC', U'\u0100', U'\U0001F600'}) {
         EXPECT_FALSE(unicodeToCp437(c).has_value()) << static_cast<long>(c);
+    }
 }
 
 TEST(Cp437, TextIsConvertedGlyphByGlyph) {
     std::string text = "R\x1b[2J\x84";
     std::string expected;
-    for (char c : text)
+    for (char c : text) {
         expected += cp437GlyphUtf8(static_cast<std::uint8_t>(c));
+    }
     EXPECT_EQ(cp437ToUtf8(text), expected);
     EXPECT_EQ(cp437ToUtf8(text).find('\x1b'), std::string::npos);
 }
@@ -139,8 +144,9 @@ TEST(TerminalSafeText, ControlsAndStrayBytesBecomeGlyphs) {
         {"\xe2\x82", "Γé"},  // cut short
         {"\r\n\t", "♪◙○"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(terminalSafeText(c.in), c.out) << c.in;
+    }
 }
 
 }  // namespace

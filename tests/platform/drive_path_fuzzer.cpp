@@ -19,8 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 
 void require(bool condition) {
-    if (!condition)
+    if (!condition) {
         std::abort();
+    }
 }
 
 // Two drives with a few entries of mixed case, made once for the whole run.
@@ -65,8 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const bool program : {false, true}) {
         const beacons::Result<fs::path> host =
             program ? drives.programPath(dosPath) : drives.hostPath(dosPath);
-        if (!host)
+        if (!host) {
             continue;
+        }
         require(dosPath.find('\0') == std::string_view::npos);
         require(inside(host.value(), tree.a) || inside(host.value(), tree.c));
     }

@@ -39,15 +39,17 @@ ChildEnd inChild(const std::function<void(int out)>& body) {
     ::close(pipeFds[1]);
     ChildEnd end;
     char buffer[256];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
         end.written.append(buffer, static_cast<std::size_t>(n));
+    }
     ::close(pipeFds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status))
+    if (WIFSIGNALED(status)) {
         end.signal = WTERMSIG(status);
-    else
+    } else {
         end.status = WEXITSTATUS(status);
+    }
     return end;
 }
 
@@ -92,8 +94,9 @@ TEST(ExitRestorer, StopRequestIsNotedOnceAndASecondSignalEnds) {
         requestStopOn({SIGINT, SIGTERM}, requested);
         ::raise(SIGTERM);
         const std::string noted = "noted " + std::to_string(requested.load()) + ";";
-        if (::write(out, noted.data(), noted.size()) < 0)
+        if (::write(out, noted.data(), noted.size()) < 0) {
             ::_exit(9);
+        }
         ::raise(SIGTERM);
         ::_exit(8);  // not reached
     });

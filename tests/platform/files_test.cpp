@@ -121,8 +121,9 @@ TEST_F(Files, AtomicWriteThroughALinkReplacesTheTargetAndKeepsTheLink) {
 
     ASSERT_TRUE(writeFileAtomically(tmp_ / "C/AGAIN.PAR", "new"));
     ASSERT_TRUE(writeFileAtomically(tmp_ / "C/NEW.TXT", "made"));
-    for (const char* link : {"C/BEACON.PAR", "C/AGAIN.PAR", "C/NEW.TXT"})
+    for (const char* link : {"C/BEACON.PAR", "C/AGAIN.PAR", "C/NEW.TXT"}) {
         EXPECT_TRUE(fs::is_symlink(tmp_ / link)) << link;
+    }
     EXPECT_EQ(readBytes(tmp_ / "dotfiles/BEACON.PAR"), "new");
     EXPECT_EQ(fs::status(tmp_ / "dotfiles/BEACON.PAR").permissions(), fs::perms(0600));
     EXPECT_EQ(readBytes(tmp_ / "dotfiles/NEW.TXT"), "made");
@@ -179,8 +180,9 @@ TEST_F(Files, WriteProtectedFileIsAFailedSaveThatKeepsIt) {
 TEST_F(Files, StaleTemporaryNamesThatDoNotParseAreSkipped) {
     const std::set<std::string> odd = {".BEACON.PAR.tmp99999999999999999999-0",
                                        ".BEACON.PAR.tmp0-1", ".BEACON.PAR.tmp-5-1"};
-    for (const std::string& name : odd)
+    for (const std::string& name : odd) {
         writeFile(tmp_ / name, "left over");
+    }
     ASSERT_TRUE(writeFileAtomically(tmp_ / "BEACON.PAR", "new"));
     EXPECT_EQ(readBytes(tmp_ / "BEACON.PAR"), "new");
     std::set<std::string> expected = odd;

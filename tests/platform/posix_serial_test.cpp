@@ -31,8 +31,9 @@ namespace {
 // background, such as bytes crossing the pseudo-terminal.
 bool eventually(const std::function<bool()>& condition) {
     for (int i = 0; i < 3000; ++i) {
-        if (condition())
+        if (condition()) {
             return true;
+        }
         poll(nullptr, 0, 1);
     }
     return condition();
@@ -58,8 +59,9 @@ std::string readMaster(int fd, std::size_t count) {
     eventually([&] {
         char buf[512];
         const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n > 0)
+        if (n > 0) {
             got.append(buf, static_cast<std::size_t>(n));
+        }
         return got.size() >= count;
     });
     return got;
@@ -135,8 +137,9 @@ TEST_F(PtyPort, SendPutsExactlyTheBytesOnTheLine) {
 
 TEST_F(PtyPort, EveryByteValueArrivesUnchanged) {
     std::string all;
-    for (int b = 0; b < 256; ++b)
+    for (int b = 0; b < 256; ++b) {
         all += static_cast<char>(b);
+    }
     auto channel = openCom1();
     ASSERT_TRUE(channel);
     writeAll(pty->masterFd(), all);
@@ -209,8 +212,9 @@ pid_t liveProcess() {
 }
 pid_t deadProcess() {
     const pid_t pid = ::fork();
-    if (pid == 0)
+    if (pid == 0) {
         ::_exit(0);
+    }
     ::waitpid(pid, nullptr, 0);
     return pid;
 }

@@ -71,8 +71,9 @@ class PrinterFailure : public PrinterTest, public ::testing::WithParamInterface<
 
 TEST_P(PrinterFailure, IsReportedWithTheDeviceOrCommand) {
     std::string setting = GetParam().setting;
-    if (auto at = setting.find('@'); at != std::string::npos)
+    if (auto at = setting.find('@'); at != std::string::npos) {
         setting.replace(at, 1, tmp_.path().string());
+    }
     auto printer = lpt1(setting);
     Status job = printJob(*printer, {std::string(GetParam().bytes, 'x')});
     ASSERT_FALSE(job.ok());
@@ -158,8 +159,9 @@ TEST_F(PrinterTest, CheckTellsAPrinterThatCannotWorkAndPrintsNothing) {
           Case{"@/fifo", false}, Case{"@/printout", true}, Case{"@/new-printout", true},
           Case{"/dev/null", true}}) {
         std::string setting = c.setting;
-        if (auto at = setting.find('@'); at != std::string::npos)
+        if (auto at = setting.find('@'); at != std::string::npos) {
             setting.replace(at, 1, tmp_.path().string());
+        }
         SCOPED_TRACE(setting);
         const Status checked = quickLpt1(setting)->check();
         EXPECT_EQ(checked.ok(), c.works) << checked.message();

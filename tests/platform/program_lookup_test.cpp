@@ -19,8 +19,9 @@ using testing::writeFile;
 class ProgramLookup : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const char* dir : {"own", "cwd", "path1", "path2", "C"})
+        for (const char* dir : {"own", "cwd", "path1", "path2", "C"}) {
             fs::create_directories(tmp_ / dir);
+        }
         oldCwd_ = fs::current_path();
         fs::current_path(tmp_ / "cwd");
     }
@@ -57,8 +58,9 @@ class ProgramLookupOrder : public ProgramLookup,
                            public ::testing::WithParamInterface<LookupCase> {};
 
 TEST_P(ProgramLookupOrder, FindsTheFirstInOrder) {
-    for (const std::string& p : GetParam().programs)
+    for (const std::string& p : GetParam().programs) {
         program(p);
+    }
     EXPECT_TRUE(run(GetParam().line));
     if (GetParam().expected.empty()) {
         EXPECT_TRUE(runner_.calls.empty());

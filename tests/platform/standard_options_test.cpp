@@ -29,8 +29,9 @@ TEST(StandardOptions, FirstOfTheTwoAnswersTheRestIsIgnored) {
         std::vector<std::string> words(c.args);
         words.insert(words.begin(), "prog");
         std::vector<char*> argv;
-        for (std::string& word : words)
+        for (std::string& word : words) {
             argv.push_back(word.data());
+        }
         argv.push_back(nullptr);
         ::testing::internal::CaptureStdout();
         const bool answered = answerStandardOption(static_cast<int>(words.size()), argv.data(),

@@ -22,8 +22,9 @@ inline void writeFile(const std::filesystem::path& path, const std::string& byte
 // Every entry below a directory, as relative paths ("sub/x.txt").
 inline std::set<std::string> listTree(const std::filesystem::path& dir) {
     std::set<std::string> entries;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
         entries.insert(entry.path().lexically_relative(dir).string());
+    }
     return entries;
 }
 

@@ -25,8 +25,9 @@ std::string run(ScreenStream stream, const Steps& steps) {
 
 std::string allBytes() {
     std::string bytes;
-    for (int b = 0; b < 256; ++b)
+    for (int b = 0; b < 256; ++b) {
         bytes += static_cast<char>(b);
+    }
     return bytes;
 }
 
@@ -174,8 +175,9 @@ TEST(TitleSequence, CarriesNoControlByteAndEndsOnce) {
     ASSERT_EQ(title.rfind("\x1b]0;", 0), 0u);
     ASSERT_EQ(title.back(), '\a');
     const std::string text = title.substr(4, title.size() - 5);
-    for (char c : text)
+    for (char c : text) {
         EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << int(c);
+    }
     EXPECT_LT(text.size(), 600u);  // cut, not the whole 556 bytes as glyphs
 }
 

@@ -105,18 +105,22 @@ std::string firstStrayByte(const std::string& out, Face face) {
             ++i;
         } else if (face == Face::Terminal && c == 0x1b && i + 1 < out.size() && out[i + 1] == '[') {
             std::size_t j = i + 2;
-            while (j < out.size() && isIn(static_cast<unsigned char>(out[j]), 0x30, 0x3f))
+            while (j < out.size() && isIn(static_cast<unsigned char>(out[j]), 0x30, 0x3f)) {
                 ++j;
-            while (j < out.size() && isIn(static_cast<unsigned char>(out[j]), 0x20, 0x2f))
+            }
+            while (j < out.size() && isIn(static_cast<unsigned char>(out[j]), 0x20, 0x2f)) {
                 ++j;
-            if (j >= out.size() || !isIn(static_cast<unsigned char>(out[j]), 0x40, 0x7e))
+            }
+            if (j >= out.size() || !isIn(static_cast<unsigned char>(out[j]), 0x40, 0x7e)) {
                 return at(i, "unfinished CSI");
+            }
             i = j + 1;
         } else if (face == Face::Terminal && c == 0x1b && i + 1 < out.size() && out[i + 1] == ']') {
             i += 2;
             for (;;) {
-                if (i >= out.size())
+                if (i >= out.size()) {
                     return at(i, "unfinished OSC");
+                }
                 if (out[i] == '\a') {
                     ++i;
                     break;
@@ -125,10 +129,12 @@ std::string firstStrayByte(const std::string& out, Face face) {
                     i += 2;
                     break;
                 }
-                if (static_cast<unsigned char>(out[i]) < 0x20)
+                if (static_cast<unsigned char>(out[i]) < 0x20) {
                     return at(i, "control byte in the title");
-                if (!text(why))
+                }
+                if (!text(why)) {
                     return why;
+                }
             }
         } else if (c < 0x20) {
             return at(i, "C0 byte " + std::to_string(c));
@@ -149,8 +155,9 @@ TEST(StrayByteCheck, TellsOwnSequencesFromRawControlBytes) {
           std::string("a\x9b"
                       "1m"),
           std::string("\xc2\x9b"), std::string("a\x7f"), std::string("\x1b]0;a\x01\a"),
-          std::string(1, '\0'), std::string("\x1b[12")})
+          std::string(1, '\0'), std::string("\x1b[12")}) {
         EXPECT_NE(firstStrayByte(bad, Face::Terminal), "") << ::testing::PrintToString(bad);
+    }
     EXPECT_NE(firstStrayByte("\x1b[H", Face::Plain), "");
     EXPECT_NE(firstStrayByte("\a", Face::Plain), "");
 }
@@ -176,8 +183,9 @@ class ControlBytes : public ::testing::Test {
     }
     static std::optional<int> end(PtySession& s) {
         std::optional<int> status = s.waitForExit(wait_ms);
-        if (!status)
+        if (!status) {
             ::kill(-s.pid(), SIGKILL);
+        }
         s.waitForQuiet(100, 2000);
         return status;
     }
@@ -193,14 +201,16 @@ TEST_F(ControlBytes, ScannerOnATerminalShowsThemAsGlyphs) {
     EXPECT_EQ(*status, 0) << s->screen();
     EXPECT_EQ(firstStrayByte(s->output(), Face::Terminal), "");
     // The text around the control bytes arrived, shown as text.
-    for (const char* shown : {"[7777X", "]2;PWNED", "6666Z"})
+    for (const char* shown : {"[7777X", "]2;PWNED", "6666Z"}) {
         EXPECT_NE(s->output().find(shown), std::string::npos) << shown;
+    }
 }
 
 TEST_F(ControlBytes, ScannerAsPlainLinesWritesNoControlByte) {
     std::string command;
-    for (const std::string& arg : scannerArgs())
+    for (const std::string& arg : scannerArgs()) {
         command += "'" + arg + "' ";
+    }
     const fs::path plain = work_.root() / "plain.txt";
     command += "</dev/null >'" + plain.string() + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);

@@ -108,16 +108,18 @@ std::vector<std::string> answeredReadings(const std::vector<LogLine>& log) {
         return plain(reply).size() == 7 ? std::atoi(plain(reply).substr(4, 2).c_str()) : -1;
     };
     for (int slot = 0; slot < slotCount && i < log.size(); ++slot) {
-        if (slot % 18 == 0)
+        if (slot % 18 == 0) {
             ++i;  // the tuning
+        }
         int signal = 0;
         bool withheld = false;
         for (int q = 0; q < 10 && i < log.size(); ++q, ++i) {
             withheld = withheld || log[i].reply == "SILENT";
             signal = std::max(signal, value(log[i].reply));
         }
-        if (i >= log.size())
+        if (i >= log.size()) {
             break;
+        }
         const std::string noise = plain(log[i++].reply);
         char text[8];
         std::snprintf(text, sizeof text, "%02d/", signal);
@@ -144,12 +146,14 @@ bool terminalInNormalModes(const std::string& sttyText) {
     std::istringstream words(sttyText);
     bool icanon = false, echo = false;
     for (std::string w; words >> w;) {
-        if (w.back() == ';')
+        if (w.back() == ';') {
             w.pop_back();
+        }
         icanon = icanon || w == "icanon";
         echo = echo || w == "echo";
-        if (w == "-icanon" || w == "-echo")
+        if (w == "-icanon" || w == "-echo") {
             return false;
+        }
     }
     return icanon && echo;
 }
@@ -160,8 +164,9 @@ class FaultTable : public ::testing::TestWithParam<FaultRow> {
         PtyOptions options;
         options.argv = {BEACONS_REL_PTY_RUNNER, "--on-terminal", BEACONS_REL_BIN_DIR,
                         work_.root().string(),  fakedStart,      std::to_string(speedUp)};
-        for (const std::string& o : GetParam().rigsimOptions)
+        for (const std::string& o : GetParam().rigsimOptions) {
             options.argv.push_back(o);
+        }
         writeBytes(work_.c() / "BEACON.PAR", parameterBytes(plainBeacons()));
         std::string error;
         const auto started = std::chrono::steady_clock::now();
@@ -170,8 +175,9 @@ class FaultTable : public ::testing::TestWithParam<FaultRow> {
         status_ = session_->waitForExit(hangLimit_ms);
         elapsed_s_ =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        if (!status_)
+        if (!status_) {
             ::kill(-session_->pid(), SIGKILL);  // the runner, rigsim and beacons
+        }
         session_->waitForQuiet(100, 2000);
     }
 
@@ -192,8 +198,9 @@ TEST_P(FaultTable, OutcomeAsTheTableSays) {
     const std::string screen = session_->screen();
     const std::size_t errorLines = [&] {
         std::size_t n = 0;
-        for (int r = 1; r <= 25; ++r)
+        for (int r = 1; r <= 25; ++r) {
             n += session_->row(r).rfind("beacons: ", 0) == 0;
+        }
         return n;
     }();
     switch (row.message) {
@@ -201,17 +208,18 @@ TEST_P(FaultTable, OutcomeAsTheTableSays) {
             EXPECT_EQ(session_->row(8), " wrong or missing transceiver") << screen;
             EXPECT_EQ(session_->row(9), "program aborted") << screen;
             // What came back, naming the port and its device.
-            if (std::string(row.name) == "WrongIdentity")
+            if (std::string(row.name) == "WrongIdentity") {
                 EXPECT_EQ(session_->row(10).rfind("received \"ID019;\" from COM1 (/dev/pts/", 0),
                           0u)
                     << screen;
-            else if (std::string(row.name) == "NoReply" ||
-                     std::string(row.name) == "SilentDuringIdentification")
+            } else if (std::string(row.name) == "NoReply" ||
+                       std::string(row.name) == "SilentDuringIdentification") {
                 EXPECT_EQ(session_->row(10).rfind("no reply from COM1 (/dev/pts/", 0), 0u)
                     << screen;
-            else
+            } else {
                 EXPECT_NE(session_->row(10).find(" from COM1 (/dev/pts/"), std::string::npos)
                     << screen;
+            }
             EXPECT_GE(elapsed_s_ * speedUp, refusedWait_s * 0.9) << "the 20 s wait was cut short";
             EXPECT_EQ(errorLines, 0u) << screen;
             break;
@@ -298,17 +306,20 @@ TEST(StopSignal, SigtermMidScanKeepsTheEntriesMeasuredSoFar) {
     ASSERT_EQ(scanner.size(), 1u);
     ASSERT_EQ(::kill(scanner.front(), SIGTERM), 0);
     const std::optional<int> status = session->waitForExit(hangLimit_ms);
-    if (!status)
+    if (!status) {
         ::kill(-session->pid(), SIGKILL);
+    }
     session->waitForQuiet(100, 2000);
     ASSERT_TRUE(status) << session->screen();
     EXPECT_EQ(*status, 128 + SIGTERM) << session->screen();
 
     // The one error line, after the entries: the signal and the count.
     std::string line;
-    for (int r = 1; r <= 25; ++r)
-        if (session->row(r).rfind("beacons: ", 0) == 0)
+    for (int r = 1; r <= 25; ++r) {
+        if (session->row(r).rfind("beacons: ", 0) == 0) {
             line += session->row(r) + (r < 25 ? session->row(r + 1) : "");
+        }
+    }
     EXPECT_NE(line.find("SIGTERM"), std::string::npos) << session->screen();
     const std::size_t count = line.find(" of 90 entries measured)");
     ASSERT_NE(count, std::string::npos) << session->screen();
@@ -327,8 +338,9 @@ TEST(StopSignal, SigtermMidScanKeepsTheEntriesMeasuredSoFar) {
     const std::vector<std::string> printed =
         splitLines(readBytes(work.root() / "printout.txt"), "\r\n");
     ASSERT_EQ(printed.size(), filed.size());
-    for (std::size_t slot = 0; slot < printed.size(); ++slot)
+    for (std::size_t slot = 0; slot < printed.size(); ++slot) {
         EXPECT_EQ(printed[slot].substr(printed[slot].size() - 5), filed[slot]) << slot;
+    }
 
     EXPECT_TRUE(session->cursorVisible());
     const std::string stty = readBytes(work.root() / "stty.txt");

@@ -31,8 +31,9 @@ struct InstallRun {
 };
 
 InstallRun runInstall(const WorkDir& work, const std::string& typed) {
-    for (const char* name : floppy)
+    for (const char* name : floppy) {
         fs::copy_file(fs::path(BEACONS_REL_DIST_DIR) / name, work.a() / name);
+    }
     PtyOptions options;
     options.argv = {std::string(BEACONS_REL_BIN_DIR) + "/install"};
     options.env = {{"BEACONS_A", work.a().string()}, {"BEACONS_C", work.c().string()}};
@@ -43,15 +44,17 @@ InstallRun runInstall(const WorkDir& work, const std::string& typed) {
         ADD_FAILURE() << error;
         return {};
     }
-    if (!s->waitForText("your choice:", wait_ms))
+    if (!s->waitForText("your choice:", wait_ms)) {
         ADD_FAILURE() << s->screen();
+    }
     s->sendText(typed);
     s->sendKey(VTERM_KEY_ENTER);
     s->sendKey(VTERM_KEY_ENTER);
     InstallRun run;
     run.status = s->waitForExit(wait_ms);
-    if (!run.status)
+    if (!run.status) {
         ::kill(-s->pid(), SIGKILL);
+    }
     run.screen = s->screen();
     return run;
 }
@@ -74,15 +77,18 @@ TEST_P(StrangeTarget, RunsNothingAndCopiesUnderThatName) {
                                    work.c() / "BEACON.PAR",
                                    work.c() / dirName / "rigset",
                                    work.c() / dirName / "beacons"};
-    for (const char* name : floppy)
+    for (const char* name : floppy) {
         expected.insert(work.a() / name);
+    }
     std::set<fs::path> found;
-    for (const auto& entry : fs::recursive_directory_iterator(work.root()))
+    for (const auto& entry : fs::recursive_directory_iterator(work.root())) {
         found.insert(entry.path());
+    }
     EXPECT_EQ(found, expected) << run.screen;
-    for (const char* program : {"rigset", "beacons"})
+    for (const char* program : {"rigset", "beacons"}) {
         EXPECT_EQ(readBytes(work.c() / dirName / program), readBytes(work.a() / program))
             << program;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shell, StrangeTarget,

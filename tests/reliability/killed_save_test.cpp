@@ -40,8 +40,9 @@ int waitFor(pid_t pid) {
 
 std::size_t temporaryFiles(const WorkDir& work) {
     std::size_t n = 0;
-    for (const auto& entry : fs::directory_iterator(work.c()))
+    for (const auto& entry : fs::directory_iterator(work.c())) {
         n += entry.path().filename() != "BEACON.PAR";
+    }
     return n;
 }
 

@@ -42,11 +42,13 @@ ProgramRun runWith(const WorkDir& work, const Program& p, const std::string& arg
                                 " </dev/null 2>&1";
     ProgramRun run;
     std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
+    if (pipe == nullptr) {
         return run;
+    }
     char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
         run.out.append(buffer, n);
+    }
     const int status = ::pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
@@ -69,8 +71,9 @@ TEST_P(Options, HelpNamesTheProgramAndEnds) {
 TEST_P(Options, VersionIsOneLine) {
     // Also after an argument that is ignored.
     for (const char* args : {"--version", "whatever --version"}) {
-        if (GetParam().hasOwnOptions && std::string(args) != "--version")
+        if (GetParam().hasOwnOptions && std::string(args) != "--version") {
             continue;
+        }
         const ProgramRun run = runWith(work_, GetParam(), args);
         EXPECT_EQ(run.status, 0) << run.out;
         EXPECT_EQ(run.out, std::string(GetParam().name) + " (beacons) " BEACONS_VERSION "\n");

@@ -59,8 +59,9 @@ const OutputFault outputFaults[] = {
 
 std::size_t countRowsStarting(const PtySession& s, const std::string& prefix) {
     std::size_t n = 0;
-    for (int r = 1; r <= 25; ++r)
+    for (int r = 1; r <= 25; ++r) {
         n += s.row(r).rfind(prefix, 0) == 0;
+    }
     return n;
 }
 
@@ -70,8 +71,9 @@ int wholeEntries(const std::string& text, bool quoted) {
     const std::vector<std::string> lines = splitLines(text, "\r\n");
     int whole = 0;
     for (const std::string& line : lines) {
-        if (line.find("<no line end>") != std::string::npos)
+        if (line.find("<no line end>") != std::string::npos) {
             break;
+        }
         EXPECT_EQ(line.size(), (quoted ? fileLine_bytes : printedLine_bytes) - 2) << line;
         EXPECT_EQ(line.rfind(quoted ? "\" DL" : " DL", 0), 0u) << line;
         EXPECT_NE(line.find("S-Meter S/N: 15/05"), std::string::npos) << line;
@@ -99,10 +101,11 @@ TEST_P(OutputFaults, OneLineExitOneAndNothingElseLost) {
     const std::vector<std::string> runner = {
         BEACONS_REL_PTY_RUNNER, "--on-terminal", BEACONS_REL_BIN_DIR,
         work.root().string(),   fakedStart,      std::to_string(speedUp)};
-    if (fault.fileSizeLimit_kb > 0)
+    if (fault.fileSizeLimit_kb > 0) {
         options.argv = {
             "/bin/bash", "-c",
             "ulimit -f " + std::to_string(fault.fileSizeLimit_kb) + " && exec \"$0\" \"$@\""};
+    }
     options.argv.insert(options.argv.end(), runner.begin(), runner.end());
     const fs::path printout = work.root() / "printout.txt";
     switch (fault.drive) {
@@ -134,8 +137,9 @@ TEST_P(OutputFaults, OneLineExitOneAndNothingElseLost) {
     std::unique_ptr<PtySession> session = PtySession::spawn(options, &error);
     ASSERT_TRUE(session) << error;
     const std::optional<int> status = session->waitForExit(hangLimit_ms);
-    if (!status)
+    if (!status) {
         ::kill(-session->pid(), SIGKILL);
+    }
     session->waitForQuiet(100, 2000);
     ASSERT_TRUE(status) << "no end:\n" << session->screen();
 
@@ -143,8 +147,9 @@ TEST_P(OutputFaults, OneLineExitOneAndNothingElseLost) {
     EXPECT_EQ(countRowsStarting(*session, "beacons: "), 1u) << session->screen();
     // A long error line wraps: search the rows joined.
     std::string joined;
-    for (int r = 1; r <= 25; ++r)
+    for (int r = 1; r <= 25; ++r) {
         joined += session->row(r);
+    }
     EXPECT_NE(joined.find(fault.errorText), std::string::npos) << session->screen();
     // Every slot was measured and shown before the output.
     EXPECT_EQ(countRowsStarting(*session, " DL18AB Town 18        28.200 MHz"), 1u)

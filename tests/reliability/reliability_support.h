@@ -46,14 +46,18 @@ inline ParFile plainBeacons() {
 // C:\BEACON.PAR: antenna 1, 200 Hz, no clock step.
 inline std::string parameterBytes(const ParFile& par) {
     std::string text;
-    for (std::size_t k = 0; k < par.callsign.size(); ++k)
+    for (std::size_t k = 0; k < par.callsign.size(); ++k) {
         text += "\"" + par.callsign[k] + "\",\"" + par.location[k] + "\"\r\n";
-    for (const char* f : frequencies)
+    }
+    for (const char* f : frequencies) {
         text += "\"" + std::string(f) + "\"\r\n";
+    }
     for (const std::string& s :
          {par.serialPort, std::string("1"), std::string("200"), par.outputChoice, std::string("0"),
-          std::string("0"), std::string("0"), std::string("0"), std::string("0"), std::string("0")})
+          std::string("0"), std::string("0"), std::string("0"), std::string("0"),
+          std::string("0")}) {
         text += "\"" + s + "\"\r\n";
+    }
     return text;
 }
 

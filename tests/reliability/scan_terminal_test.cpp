@@ -44,8 +44,9 @@ std::string parameters(const std::string& serialPort, const std::string& clockSy
     // The fifth setting, after the five frequencies, is the clock step.
     const std::string settings = "\"" + serialPort + "\"\r\n\"1\"\r\n\"200\"\r\n\"1\"\r\n\"0\"";
     const std::size_t at = text.find(settings);
-    if (at != std::string::npos)
+    if (at != std::string::npos) {
         text.replace(at + settings.size() - 2, 1, clockSync);
+    }
     return text;
 }
 
@@ -134,23 +135,27 @@ bool allStopped(int group) {
     int members = 0;
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
             continue;
+        }
         std::ifstream file(entry.path() / "stat");
         std::string stat;
         std::getline(file, stat);
         const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos)
+        if (close == std::string::npos) {
             continue;
+        }
         std::istringstream fields(stat.substr(close + 2));
         char state = '?';
         int parent = 0, pgrp = 0;
         fields >> state >> parent >> pgrp;
-        if (pgrp != group)
+        if (pgrp != group) {
             continue;
+        }
         ++members;
-        if (state != 'T')
+        if (state != 'T') {
             return false;
+        }
     }
     return members > 0;
 }
@@ -193,8 +198,9 @@ TEST_F(ScanTerminal, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     // fg once every process of the job has stopped (a continue that came
     // before the stop would be lost on it): quiet again, the scan's title
     // saved and shown again.
-    for (int i = 0; i < 200 && !allStopped(job); ++i)
+    for (int i = 0; i < 200 && !allStopped(job); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ASSERT_TRUE(allStopped(job));
     shell->sendBytes("\r");
     auto afterStop = [&] { return shell->output().substr(stopped); };
@@ -202,8 +208,9 @@ TEST_F(ScanTerminal, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     // come back.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (afterStop().find(titleStart) == std::string::npos &&
-           std::chrono::steady_clock::now() < giveUp)
+           std::chrono::steady_clock::now() < giveUp) {
         shell->waitForQuiet(20, 100);
+    }
     EXPECT_NE(afterStop().find("\x1b[22;0t"), std::string::npos);
     EXPECT_NE(afterStop().find(titleStart), std::string::npos);
     EXPECT_FALSE(echoes(shell->modes()));
@@ -249,8 +256,9 @@ TEST_F(ScanTerminal, StalledTerminalDoesNotDelayTheTransceiver) {
     ASSERT_GE(slave, 0);
     const std::string nuls(4096, '\0');
     std::size_t filled = 0;
-    for (ssize_t n = 0; (n = ::write(slave, nuls.data(), nuls.size())) > 0;)
+    for (ssize_t n = 0; (n = ::write(slave, nuls.data(), nuls.size())) > 0;) {
         filled += static_cast<std::size_t>(n);
+    }
     ::close(slave);
     EXPECT_GT(filled, 0u);
     std::this_thread::sleep_for(std::chrono::seconds(30));  // the stall itself
@@ -273,10 +281,12 @@ TEST_F(ScanTerminal, StalledTerminalDoesNotDelayTheTransceiver) {
             EXPECT_LT(log[i].time_s, ideal_s + lateness_s) << what << " of slot " << slot;
             ++i;
         };
-        if (slot % 18 == 0)
+        if (slot % 18 == 0) {
             expectAt(t, "tuning");
-        for (int q = 0; q < 10; ++q)
+        }
+        for (int q = 0; q < 10; ++q) {
             expectAt(t + 3.0 + 0.1 * q, "sample");
+        }
         expectAt(t + 8.0, "noise query");
     }
 }
@@ -297,8 +307,9 @@ TEST(TwoScanners, SecondFindsThePortHeldAndTheFirstIsUntouched) {
 
     // Well into the scan: the first slots' queries are in rigsim's log.
     const fs::path log = first.root() / "rigsim.log";
-    for (int i = 0; i < 1200 && splitLines(readBytes(log), "\n").size() < 40; ++i)
+    for (int i = 0; i < 1200 && splitLines(readBytes(log), "\n").size() < 40; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     ASSERT_GE(splitLines(readBytes(log), "\n").size(), 40u);
     std::string device = readBytes(first.root() / "path");
     device.erase(device.find_last_not_of('\n') + 1);

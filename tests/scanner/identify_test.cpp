@@ -33,8 +33,9 @@ TransceiverCommands commandsFor(const char* serialPort, const char* antenna, con
 // A transceiver that answers "ID;" with the given text after delay_s.
 FakeSerialPorts::Responder answersId(std::string reply, double delay_s = 0.05) {
     return [reply = std::move(reply), delay_s](const std::string& bytes, double) {
-        if (bytes == "ID;\r")
+        if (bytes == "ID;\r") {
             return std::vector<Reply>{{delay_s, reply}};
+        }
         return std::vector<Reply>{};
     };
 }
@@ -192,10 +193,12 @@ TEST_F(Identify, RefusalShowsALongReplyCut) {
 
 TEST_F(Identify, EarlyRepliesAreDiscardedBeforeTheQuery) {
     FakeSerialPorts early(clock, [](const std::string& bytes, double) {
-        if (bytes == "PS1;\r")
+        if (bytes == "PS1;\r") {
             return std::vector<Reply>{{0.0, "garbage"}};
-        if (bytes == "ID;\r")
+        }
+        if (bytes == "ID;\r") {
             return std::vector<Reply>{{0.05, "ID015;"}};
+        }
         return std::vector<Reply>{};
     });
     const auto outcome = runOn(early, "1");

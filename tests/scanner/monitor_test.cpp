@@ -44,8 +44,9 @@ std::string trimmed(const std::string& text) {
 
 int occurrences(const std::string& text, const std::string& part) {
     int n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
         ++n;
+    }
     return n;
 }
 
@@ -226,8 +227,9 @@ TEST_F(MonitorRun, AnUnusableHistoryEndsTheRunBeforeTheCountdown) {
         testing::TempDir dir("beacons-monitor-bad");
         const fs::path file = dir / "sub" / "history.sqlite";
         fs::create_directories(file.parent_path());
-        if (std::string(c.what) == "folder in the way")
+        if (std::string(c.what) == "folder in the way") {
             fs::remove(file.parent_path());
+        }
         ASSERT_TRUE(c.prepare(file)) << c.what;
         MemoryTextScreen fresh;
         ScannerPlatform run{drives, fresh, clock, ports, commands, printer};
@@ -300,8 +302,9 @@ TEST_F(MonitorRun, AFullDiskInMidScanIsToldOnceAndTheScanGoesOn) {
         ScannerPlatform run{drives, watched, clock, ports, commands, printer};
         if (fill == Fill::SmallTmpfs) {
             disk = std::make_unique<testing::SmallDisk>(dir / "disk", "size=512k");
-            if (!disk->mounted())
+            if (!disk->mounted()) {
                 continue;  // the size cap took the same path
+            }
             file = dir / "disk" / "history.sqlite";
         }
         ASSERT_TRUE(history::HistoryStore::open(file).ok());
@@ -347,8 +350,9 @@ class ClockAfterAudio : public Clock {
     double monotonic_s() override { return clock_.monotonic_s(); }
     std::int64_t utcNow_ms() override { return clock_.utcNow_ms(); }
     void sleepUntilMonotonic(double target_s) override {
-        for (int i = 0; i < 4000 && !source_.allTaken(); ++i)
+        for (int i = 0; i < 4000 && !source_.allTaken(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         clock_.sleepUntilMonotonic(target_s);
     }
 
@@ -363,7 +367,7 @@ class ClockAfterAudio : public Clock {
 void feedFirstScan(FakeAudioSource& source, const ParameterSet& params, int slots,
                    double keyingOffset_ms) {
     constexpr int rate_hz = 8000;
-    constexpr double cycleStart_mono = 10.0;
+    constexpr double cycleStart_s = 10.0;
     for (int j = 0; j < slots; ++j) {
         rigsim::SlotAudioSettings settings;
         settings.sampleRate_hz = rate_hz;
@@ -375,7 +379,7 @@ void feedFirstScan(FakeAudioSource& source, const ParameterSet& params, int slot
         constexpr std::size_t block = 800;
         for (std::size_t at = 0; at < pcm.size(); at += block) {
             AudioBlock b;
-            b.firstSample_s = cycleStart_mono + 10.0 * j + static_cast<double>(at) / rate_hz;
+            b.firstSample_s = cycleStart_s + 10.0 * j + static_cast<double>(at) / rate_hz;
             b.samples.assign(
                 pcm.begin() + static_cast<std::ptrdiff_t>(at),
                 pcm.begin() + static_cast<std::ptrdiff_t>(std::min(pcm.size(), at + block)));

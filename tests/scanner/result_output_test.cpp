@@ -25,10 +25,11 @@ ResultTable exampleTable() {
     for (std::size_t b = 0; b < bandCount; ++b) {
         for (std::size_t k = 0; k < beaconCount; ++k) {
             std::string entry = exampleEntry;
-            if (b != 0 || k != 0)
+            if (b != 0 || k != 0) {
                 entry.replace(
                     1, 5,
                     "B" + std::to_string(b + 1) + "K" + (k < 9 ? "0" : "") + std::to_string(k + 1));
+            }
             table[b][k] = entry;
         }
     }
@@ -46,9 +47,11 @@ std::string fileLine(const std::string& entry) {
 template <typename LineOf>
 std::string allLines(const ResultTable& table, LineOf lineOf) {
     std::string out;
-    for (const auto& band : table)
-        for (const auto& entry : band)
+    for (const auto& band : table) {
+        for (const auto& entry : band) {
             out += lineOf(entry);
+        }
+    }
     return out;
 }
 
@@ -97,8 +100,9 @@ TEST_F(ResultOutput, BothGetTheSameEntriesAndTheFileAppearsWhole) {
     EXPECT_EQ(printer.printed, allLines(table, printedLine));
     EXPECT_EQ(readBytes(resultFile()), allLines(table, fileLine));
     EXPECT_EQ(printer.finishCount, 1);
-    for (const std::string& seen : fileAtPrint)
+    for (const std::string& seen : fileAtPrint) {
         EXPECT_EQ(seen, "older\r\n") << "never a file cut short";
+    }
 }
 
 // The sum of the editor's boxes: screen only 1, hardcopy 2, ASCII-file 4.
@@ -150,10 +154,11 @@ TEST_F(ResultOutput, PrinterFaultNeverCostsTheFile) {
         SCOPED_TRACE(fault);
         writeBytes(resultFile(), std::string(20000, 'o'));
         printer = testing::FakePrinter{};
-        if (std::string(fault) == "print")
+        if (std::string(fault) == "print") {
             printer.failAtPrint = 10;
-        else
+        } else {
             printer.finishFailure = "lp: not found";
+        }
         const Status s = outputResults(table, decodeOutputs("7"), printer, drives);
         ASSERT_FALSE(s.ok());
         EXPECT_NE(s.message().find("printer"), std::string::npos) << s.message();
@@ -175,8 +180,9 @@ TEST_F(ResultOutput, BothFailuresAreTold) {
 
 TEST_F(ResultOutput, AScanCutShortOutputsWhatItMeasured) {
     ResultTable partial = table;
-    for (std::size_t n = 20; n < allEntries; ++n)
+    for (std::size_t n = 20; n < allEntries; ++n) {
         partial[n / beaconCount][n % beaconCount].clear();
+    }
     ASSERT_EQ(measuredEntries(partial), 20u);
     ASSERT_EQ(measuredEntries(table), 90u);
     ASSERT_TRUE(

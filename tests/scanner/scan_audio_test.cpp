@@ -70,23 +70,26 @@ void feed(FakeAudioSource& source, const ScanRun& run, const std::vector<AudioSl
 // The capture reads in its own thread, in real time: the virtual clock must
 // not run on before it has everything.
 void awaitEnd(audio::SlotCapture& capture, const ScanRun& run) {
-    for (int i = 0; i < 2000 && !capture.ready(run.cycleStart_tod() + 3600.0); ++i)
+    for (int i = 0; i < 2000 && !capture.ready(run.cycleStart_tod() + 3600.0); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     ASSERT_TRUE(capture.ready(run.cycleStart_tod() + 3600.0)) << "the capture never read the end";
 }
 
 std::vector<std::string> lines(const std::string& transcript) {
     std::vector<std::string> out;
     std::istringstream in(transcript);
-    for (std::string line; std::getline(in, line);)
+    for (std::string line; std::getline(in, line);) {
         out.push_back(line);
+    }
     return out;
 }
 
 std::size_t countOf(const std::string& text, const std::string& part) {
     std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
         ++n;
+    }
     return n;
 }
 
@@ -190,9 +193,10 @@ TEST(ScanAudio, ASourceThatCannotOpenIsToldBeforeTheCountdownAndTheScanGoesOn) {
     EXPECT_LT(transcript.find(options.audioNotice), transcript.find("seconds until start"));
     // Back below the start message; the entries as without audio.
     EXPECT_EQ(run.screen.rowText(9).rfind(" synchronization to 3rd minute.", 0), 0u);
-    for (int slot = 0; slot < slotCount; ++slot)
+    for (int slot = 0; slot < slotCount; ++slot) {
         EXPECT_EQ(run.screen.rowText(firstEntryRow + slot),
                   run.expectedEntry(slot, numberedReadings(slot)));
+    }
 }
 
 TEST(ScanAudio, ClockWithinTheLimitIsNotWarnedOf) {

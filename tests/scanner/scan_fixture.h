@@ -114,21 +114,24 @@ class ScanRun {
             const testing::SentBytes& s = ports.sent[i++];
             EXPECT_EQ(s.bytes, bytes) << what;
             EXPECT_EQ(s.direction, direction) << what;
-            if (strictlyAfter)
+            if (strictlyAfter) {
                 EXPECT_GT(s.time_s, ideal_s) << what;
-            else
+            } else {
                 EXPECT_GE(s.time_s, ideal_s - 1e-9) << what;
+            }
             EXPECT_LE(s.time_s, ideal_s + slotStartTolerance_s) << what;
         };
         for (int slot = 0; slot < slotCount; ++slot) {
             const double t = slotStart_mono(slot, lateFrom);
             const std::string where = "slot " + std::to_string(slot);
-            if (slot % 18 == 0)
+            if (slot % 18 == 0) {
                 expectSend(commands.tuneCommand[static_cast<std::size_t>(slot / 18)] + "\r",
                            SerialDirection::SendOnly, t, false, where + " tuning");
-            for (int q = 0; q < 10; ++q)
+            }
+            for (int q = 0; q < 10; ++q) {
                 expectSend("SM;\r", SerialDirection::BothWays, t + 3.0 + 0.1 * q, true,
                            where + " sample " + std::to_string(q + 1));
+            }
             expectSend("SM;\r", SerialDirection::BothWays, t + 8.0, true, where + " noise");
         }
         EXPECT_EQ(i, ports.sent.size()) << "nothing but these commands";
@@ -147,16 +150,19 @@ class ScanRun {
 
   private:
     std::vector<testing::Reply> respond(const std::string& bytes) {
-        if (bytes != "SM;\r" || !script_)
+        if (bytes != "SM;\r" || !script_) {
             return {};
+        }
         const int slot = queries_ / 11;
         const int query = queries_ % 11;
         ++queries_;
-        if (query == 0)
+        if (query == 0) {
             current_ = script_(slot);
+        }
         if (query < 10) {
-            if (static_cast<std::size_t>(query) < current_.samples.size())
+            if (static_cast<std::size_t>(query) < current_.samples.size()) {
                 return {{0.02, current_.samples[static_cast<std::size_t>(query)]}};
+            }
             return {};
         }
         const std::string& shown = screen.transcript();

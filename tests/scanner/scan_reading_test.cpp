@@ -13,8 +13,9 @@ TEST(ScanReading, LeadingNumberOfTwoCharacters) {
         {"15", 15}, {"05", 5}, {" 5", 5}, {"  ", 0}, {"", 0},   {"-3", -3}, {"+7", 7},
         {"5.", 5},  {".7", 1}, {"1;", 1}, {"M0", 0}, {";S", 0}, {"-", 0},   {"9x", 9},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(leadingNumber(c.text), c.value) << '"' << c.text << '"';
+    }
 }
 
 TEST(ScanReading, SamplesAreCutEverySevenCharacters) {
@@ -54,8 +55,9 @@ TEST(ScanReading, FrequencyFieldOfAShortFrequencyText) {
     };
     for (const Case& c : {Case{"FA000123;", "12.23; MHz "}, Case{"FA0001234;", "12.34; MHz "},
                           Case{"FA00012;", "12.12; MHz "}, Case{"FA0001;", "1;.1; MHz "},
-                          Case{"FA000;", ";.; MHz "}, Case{"FA00", ". MHz "}})
+                          Case{"FA000;", ";.; MHz "}, Case{"FA00", ". MHz "}}) {
         EXPECT_EQ(frequencyField(c.tuneCommand), c.field) << c.tuneCommand;
+    }
 }
 
 }  // namespace

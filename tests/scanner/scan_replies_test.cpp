@@ -68,11 +68,13 @@ class FailingPorts : public SerialPorts {
 
     Result<std::unique_ptr<SerialChannel>> open(std::string_view comName,
                                                 SerialDirection direction) override {
-        if (fault_ == Fault::Open && ++calls_ == failAt_)
+        if (fault_ == Fault::Open && ++calls_ == failAt_) {
             return Status::failure(message);
+        }
         auto channel = inner_.open(comName, direction);
-        if (!channel)
+        if (!channel) {
             return channel.status();
+        }
         return std::unique_ptr<SerialChannel>(
             std::make_unique<Channel>(*this, std::move(*channel)));
     }
@@ -85,18 +87,21 @@ class FailingPorts : public SerialPorts {
         Channel(FailingPorts& owner, std::unique_ptr<SerialChannel> inner)
             : owner_(owner), inner_(std::move(inner)) {}
         Status send(std::string_view bytes) override {
-            if (owner_.hit(Fault::Send))
+            if (owner_.hit(Fault::Send)) {
                 return Status::failure(message);
+            }
             return inner_->send(bytes);
         }
         Result<std::size_t> countWaiting() override {
-            if (owner_.hit(Fault::CountWaiting))
+            if (owner_.hit(Fault::CountWaiting)) {
                 return Status::failure(message);
+            }
             return inner_->countWaiting();
         }
         Result<std::string> readWaiting() override {
-            if (owner_.hit(Fault::ReadWaiting))
+            if (owner_.hit(Fault::ReadWaiting)) {
                 return Status::failure(message);
+            }
             return inner_->readWaiting();
         }
         void close() override { inner_->close(); }

@@ -66,8 +66,9 @@ TEST_P(WholeScan, KeepsTheTimetableAndFillsTableAndScreen) {
     EXPECT_EQ(run.screen.rowText(firstEntryRow + slotCount), "");
     // The countdown row was rewritten once for every second to go.
     std::string countdown;
-    for (int r = c.countdownFrom; r >= 1; --r)
+    for (int r = c.countdownFrom; r >= 1; --r) {
         countdown += countdownRow(r).substr(1) + "\n";
+    }
     EXPECT_EQ(run.screen.transcript().substr(0, run.screen.transcript().find(" synch")),
               std::string(startMessage).substr(1) + "\n" + countdown);
 }
@@ -127,8 +128,9 @@ TEST(Scan, SimulationOpensNothingAndKeepsTheSameTime) {
     EXPECT_EQ(run.ports.openCount, 0);
     EXPECT_TRUE(run.ports.sent.empty());
     EXPECT_NEAR(run.clock.monotonic_s(), run.cycleStart_mono() + 940, slotStartTolerance_s);
-    for (int slot = 0; slot < slotCount; ++slot)
+    for (int slot = 0; slot < slotCount; ++slot) {
         EXPECT_EQ(run.screen.rowText(firstEntryRow + slot), run.expectedEntry(slot, "15/05"));
+    }
 }
 
 TEST(Scan, ASlotThatOverrunsByASecondMakesEveryLaterSlotOneSlotLate) {
@@ -136,16 +138,18 @@ TEST(Scan, ASlotThatOverrunsByASecondMakesEveryLaterSlotOneSlotLate) {
     ScanRun run(43378.4);
     ASSERT_TRUE(run.run([](int slot) {
                        SlotScript s = numberedSlot(slot);
-                       if (slot == stalledSlot)
+                       if (slot == stalledSlot) {
                            s.stall_s = 3.5;  // work ends at t + 11.5
+                       }
                        return s;
                    })
                     .ok());
     run.expectTimetable(stalledSlot + 1);
     EXPECT_NEAR(run.clock.monotonic_s(), run.cycleStart_mono() + 950, slotStartTolerance_s);
-    for (int slot = 0; slot < slotCount; ++slot)
+    for (int slot = 0; slot < slotCount; ++slot) {
         EXPECT_EQ(run.screen.rowText(firstEntryRow + slot),
                   run.expectedEntry(slot, numberedReadings(slot), stalledSlot + 1));
+    }
 }
 
 // Each slot puts where the scan stands in the window title as it starts:
@@ -187,8 +191,9 @@ TEST(Scan, AnOverrunOfLessThanASecondIsAbsorbed) {
     ScanRun run(43378.4);
     ASSERT_TRUE(run.run([](int slot) {
                        SlotScript s = numberedSlot(slot);
-                       if (slot == 30)
+                       if (slot == 30) {
                            s.stall_s = 2.3;  // work ends at t + 10.3
+                       }
                        return s;
                    })
                     .ok());

@@ -15,10 +15,12 @@ class FakePrinter : public Printer {
   public:
     Status print(std::string_view bytes) override {
         ++printCount;
-        if (beforePrint)
+        if (beforePrint) {
             beforePrint(printCount);
-        if (printCount == failAtPrint)
+        }
+        if (printCount == failAtPrint) {
             return Status::failure("out of paper");
+        }
         printed += bytes;
         return Status::success();
     }

@@ -41,8 +41,9 @@ struct FlowCase {
 int countLines(const std::string& bytes) {
     int lines = 0;
     for (std::size_t at = bytes.find("\r\n"); at != std::string::npos;
-         at = bytes.find("\r\n", at + 2))
+         at = bytes.find("\r\n", at + 2)) {
         ++lines;
+    }
     return lines;
 }
 
@@ -72,10 +73,12 @@ class ScannerFlow : public ::testing::TestWithParam<FlowCase> {
         p.setting(Setting::OutputChoice) = c.outputChoice;
         p.setting(Setting::ClockSync) = c.clockSync;
         bytes = formatParameterBytes(p);
-        if (c.file == ParameterFile::Short)
+        if (c.file == ParameterFile::Short) {
             bytes.resize(bytes.size() - 5);  // the last setting line
-        if (c.file != ParameterFile::Missing)
+        }
+        if (c.file != ParameterFile::Missing) {
             testing::writeBytes(driveC.path() / "BEACON.PAR", bytes);
+        }
         ports.openFailure = c.portFailure;
         printer.failAtPrint = c.printerFailAt;
     }
@@ -277,8 +280,9 @@ class VanishingPorts : public SerialPorts {
     VanishingPorts(SerialPorts& real, int opensBeforeGone) : real_(real), left_(opensBeforeGone) {}
     Result<std::unique_ptr<SerialChannel>> open(std::string_view comName,
                                                 SerialDirection direction) override {
-        if (left_-- <= 0)
+        if (left_-- <= 0) {
             return Status::failure("COM1 (/dev/ttyUSB0) has gone away");
+        }
         return real_.open(comName, direction);
     }
 
@@ -291,10 +295,12 @@ TEST_F(ScanCutShort, ATransceiverThatGoesAwayKeepsTheEntriesMeasuredSoFar) {
     writeParameters("1");
     testing::FakeSerialPorts transceiver{
         clock, [](const std::string& bytes, double) {
-            if (bytes == "ID;\r")
+            if (bytes == "ID;\r") {
                 return std::vector<testing::Reply>{{0.05, "ID015;"}};
-            if (bytes == "SM;\r")
+            }
+            if (bytes == "SM;\r") {
                 return std::vector<testing::Reply>{{0.01, "SM0012;"}};
+            }
             return std::vector<testing::Reply>{};
         }};
     // One opening identifies; then a tuning and two per slot: 20 whole slots.

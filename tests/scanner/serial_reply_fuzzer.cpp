@@ -26,8 +26,9 @@ using beacons::testing::FakeSerialPorts;
 using beacons::testing::Reply;
 
 void require(bool condition) {
-    if (!condition)
+    if (!condition) {
         std::abort();
+    }
 }
 
 bool isDigit(char c) {
@@ -39,8 +40,9 @@ class AnswerScript {
     explicit AnswerScript(std::string_view bytes) : rest_(bytes) {}
 
     std::vector<Reply> next() {
-        if (rest_.empty())
+        if (rest_.empty()) {
             return {{0.0, "SM0000;"}};
+        }
         const auto head = static_cast<unsigned char>(rest_.front());
         rest_.remove_prefix(1);
         const std::size_t length = std::min<std::size_t>(head >> 4, rest_.size());
@@ -94,14 +96,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         identifyTransceiver(commands, params.setting(Setting::SerialPort), link, screen, clock);
     // The fake port never fails: whatever came back, the answer is a verdict.
     require(outcome.ok());
-    if (outcome.value() != IdentifyOutcome::Identified)
+    if (outcome.value() != IdentifyOutcome::Identified) {
         return 0;
+    }
 
     ResultTable table;
     require(runScan(params, commands, link, screen, clock, table).ok());
-    for (const auto& band : table)
-        for (const std::string& entry : band)
+    for (const auto& band : table) {
+        for (const std::string& entry : band) {
             requireEntryShape(entry);
+        }
+    }
     require(ports.openChannels == 0);
     return 0;
 }

@@ -41,8 +41,9 @@ class FakeSerialPorts : public SerialPorts {
     Result<std::unique_ptr<SerialChannel>> open(std::string_view comName,
                                                 SerialDirection direction) override {
         ++openCount;
-        if (!openFailure.empty())
+        if (!openFailure.empty()) {
             return Status::failure(openFailure);
+        }
         pending_.clear();  // every opening starts with an empty receive side
         return std::unique_ptr<SerialChannel>(
             std::make_unique<Channel>(*this, std::string(comName), direction));
@@ -56,8 +57,9 @@ class FakeSerialPorts : public SerialPorts {
     // All bytes sent, in order, as one text.
     std::string allSent() const {
         std::string all;
-        for (const auto& s : sent)
+        for (const auto& s : sent) {
             all += s.bytes;
+        }
         return all;
     }
 
@@ -80,16 +82,18 @@ class FakeSerialPorts : public SerialPorts {
             const double tod = owner_.clock_.timeOfDay_s();
             owner_.sent.push_back({now, tod, comName_, direction_, std::string(bytes)});
             if (owner_.responder_) {
-                for (auto& r : owner_.responder_(std::string(bytes), tod))
+                for (auto& r : owner_.responder_(std::string(bytes), tod)) {
                     owner_.pending_.push_back({now + r.delay_s, std::move(r.bytes)});
+                }
             }
             return Status::success();
         }
         Result<std::size_t> countWaiting() override { return arrived(false).size(); }
         Result<std::string> readWaiting() override { return arrived(true); }
         void close() override {
-            if (open_)
+            if (open_) {
                 --owner_.openChannels;
+            }
             open_ = false;
         }
 

@@ -26,14 +26,16 @@ inline std::vector<pid_t> descendantsRunning(pid_t root, const std::filesystem::
     std::map<pid_t, fs::path> executables;
     for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
             continue;
+        }
         const pid_t pid = static_cast<pid_t>(std::atol(name.c_str()));
         // "pid (comm) state ppid ...": the name may hold blanks and parentheses.
         const std::string stat = readBytes(entry.path() / "stat");
         const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos || close + 4 >= stat.size())
+        if (close == std::string::npos || close + 4 >= stat.size()) {
             continue;
+        }
         const pid_t parent = static_cast<pid_t>(std::atol(stat.c_str() + close + 4));
         children.emplace(parent, pid);
         std::error_code linkError;
@@ -47,8 +49,9 @@ inline std::vector<pid_t> descendantsRunning(pid_t root, const std::filesystem::
         const auto [first, last] = children.equal_range(parent);
         for (auto it = first; it != last; ++it) {
             pending.push_back(it->second);
-            if (executables[it->second] == wanted)
+            if (executables[it->second] == wanted) {
                 found.push_back(it->second);
+            }
         }
     }
     return found;

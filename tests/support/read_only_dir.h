@@ -21,17 +21,19 @@ class ReadOnlyDirectory {
   public:
     explicit ReadOnlyDirectory(std::filesystem::path dir) : dir_(std::move(dir)) {
         if (::geteuid() != 0) {
-            if (::chmod(dir_.c_str(), 0555) != 0)
+            if (::chmod(dir_.c_str(), 0555) != 0) {
                 fail("chmod");
+            }
             return;
         }
         mountReadOnly();
     }
     ~ReadOnlyDirectory() {
-        if (mounted_)
+        if (mounted_) {
             ::umount2(dir_.c_str(), MNT_DETACH);
-        else if (::geteuid() != 0)
+        } else if (::geteuid() != 0) {
             ::chmod(dir_.c_str(), 0755);
+        }
     }
     ReadOnlyDirectory(const ReadOnlyDirectory&) = delete;
     ReadOnlyDirectory& operator=(const ReadOnlyDirectory&) = delete;
@@ -44,15 +46,20 @@ class ReadOnlyDirectory {
   private:
     void mountReadOnly() {
         // Private propagation first, so that the mount never shows outside.
-        if (::unshare(CLONE_NEWNS) != 0)
+        if (::unshare(CLONE_NEWNS) != 0) {
             return fail("unshare");
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        }
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
             return fail("private mounts");
-        if (::mount(dir_.c_str(), dir_.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        }
+        if (::mount(dir_.c_str(), dir_.c_str(), nullptr, MS_BIND, nullptr) != 0) {
             return fail("bind mount");
+        }
         mounted_ = true;
-        if (::mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+        if (::mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) !=
+            0) {
             fail("read-only remount");
+        }
     }
     void fail(const char* step) { failure_ = std::string(step) + ": " + std::strerror(errno); }
 

@@ -31,8 +31,9 @@ inline std::vector<RigsimLogLine> readRigsimLog(const std::filesystem::path& pat
         std::getline(fields, entry.notes);
         int h = 0, m = 0;
         double s = 0;
-        if (std::sscanf(stamp.c_str(), "%d:%d:%lf", &h, &m, &s) == 3)
+        if (std::sscanf(stamp.c_str(), "%d:%d:%lf", &h, &m, &s) == 3) {
             entry.time_s = h * 3600 + m * 60 + s;
+        }
         log.push_back(entry);
     }
     return log;

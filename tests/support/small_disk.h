@@ -17,8 +17,9 @@ class SmallDisk {
         mounted_ = ::mount("tmpfs", where.c_str(), "tmpfs", 0, options) == 0;
     }
     ~SmallDisk() {
-        if (mounted_)
+        if (mounted_) {
             ::umount2(where_.c_str(), MNT_DETACH);
+        }
     }
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
@@ -29,8 +30,9 @@ class SmallDisk {
     }
     std::uint64_t freeBytes() const {
         struct statvfs fs {};
-        if (::statvfs(where_.c_str(), &fs) != 0)
+        if (::statvfs(where_.c_str(), &fs) != 0) {
             return 0;
+        }
         return static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
     }
 

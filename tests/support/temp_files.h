@@ -20,8 +20,9 @@ class TempDir {
     explicit TempDir(std::string_view prefix = "beacons") {
         std::string pattern =
             (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-        if (::mkdtemp(pattern.data()) != nullptr)
+        if (::mkdtemp(pattern.data()) != nullptr) {
             path_ = pattern;
+        }
     }
     ~TempDir() {
         std::error_code ignored;
@@ -69,10 +70,12 @@ inline std::string readBytes(const std::filesystem::path& file) {
 inline std::vector<std::string> splitLines(const std::string& text, const std::string& end) {
     std::vector<std::string> lines;
     std::size_t from = 0;
-    for (std::size_t at; (at = text.find(end, from)) != std::string::npos; from = at + end.size())
+    for (std::size_t at; (at = text.find(end, from)) != std::string::npos; from = at + end.size()) {
         lines.push_back(text.substr(from, at - from));
-    if (from < text.size())
+    }
+    if (from < text.size()) {
         lines.push_back(text.substr(from) + "<no line end>");
+    }
     return lines;
 }
 

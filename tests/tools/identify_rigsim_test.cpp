@@ -21,10 +21,11 @@ class ClockWithoutLongWaits : public Clock {
     std::int64_t utcNow_ms() override { return real_.utcNow_ms(); }
     void sleepUntilMonotonic(double target_s) override {
         const double wait_s = target_s - real_.monotonic_s();
-        if (wait_s > 5.0)
+        if (wait_s > 5.0) {
             longestSkipped_s = std::max(longestSkipped_s, wait_s);
-        else
+        } else {
             real_.sleepUntilMonotonic(target_s);
+        }
     }
     double longestSkipped_s = 0;
 
@@ -47,8 +48,9 @@ struct RigCase {
 };
 
 void PrintTo(const RigCase& c, std::ostream* os) {
-    for (const auto& o : c.options)
+    for (const auto& o : c.options) {
         *os << o << ' ';
+    }
 }
 
 class IdentifyOnRigsim : public ::testing::TestWithParam<RigCase> {};

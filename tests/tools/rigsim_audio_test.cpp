@@ -84,8 +84,9 @@ TEST_P(RigsimAudioHearing, TheDetectorHearsWhatTheLogSays) {
     int strongSlots = 0;
     int fadedHeard = 0;
     for (const AudioSlotRecord& r : run.records) {
-        if (r.from_s >= 0.001)
+        if (r.from_s >= 0.001) {
             continue;
+        }
         ASSERT_EQ(r.band, c.band);
         ASSERT_TRUE(r.beacon.has_value());
         EXPECT_EQ(r.beacon, beaconOnAir(c.band, r.slotStart_s));
@@ -101,8 +102,9 @@ TEST_P(RigsimAudioHearing, TheDetectorHearsWhatTheLogSays) {
 
         // From a second before the slot, as the scanner captures it, so an
         // early keying is there whole.
-        if (r.firstSample < 8000)
+        if (r.firstSample < 8000) {
             continue;
+        }
         const std::span<const std::int16_t> slot(run.samples.data() + r.firstSample - 8000,
                                                  static_cast<std::size_t>(11 * 8000));
         const audio::SlotMeasurement m = detector.analyse(slot, -1.0, *r.beacon - 1);
@@ -116,8 +118,9 @@ TEST_P(RigsimAudioHearing, TheDetectorHearsWhatTheLogSays) {
             }
             continue;
         }
-        if (r.snr2500_db < -8.0)
+        if (r.snr2500_db < -8.0) {
             continue;
+        }
         ++strongSlots;
         SCOPED_TRACE(std::string(networkCallsigns[*r.beacon - 1]) + " at " +
                      std::to_string(r.snr2500_db) + " dB");
@@ -131,10 +134,12 @@ TEST_P(RigsimAudioHearing, TheDetectorHearsWhatTheLogSays) {
         // A step within 5 dB of the edge may go either way (the detector draws it
         // from one second of noise).
         int low = 0, high = 0;
-        while (low < 4 && r.stepSnr2500_db[static_cast<std::size_t>(low)] >= stepAudible_db + 5)
+        while (low < 4 && r.stepSnr2500_db[static_cast<std::size_t>(low)] >= stepAudible_db + 5) {
             ++low;
-        while (high < 4 && r.stepSnr2500_db[static_cast<std::size_t>(high)] >= stepAudible_db - 5)
+        }
+        while (high < 4 && r.stepSnr2500_db[static_cast<std::size_t>(high)] >= stepAudible_db - 5) {
             ++high;
+        }
         EXPECT_GE(r.stepsAboveNoise, low);
         EXPECT_LE(r.stepsAboveNoise, high);
         EXPECT_GE(m.stepsAboveNoise, low);
@@ -172,8 +177,9 @@ TEST(RigsimAudio, KeyingBeforeTheSlotIsCutAtItsStart) {
             const auto a = static_cast<std::size_t>(std::clamp(from_s, 0.0, 10.0) * 8000);
             const auto b = static_cast<std::size_t>(std::clamp(to_s, 0.0, 10.0) * 8000);
             double sum = 0;
-            for (std::size_t n = a; n < b; ++n)
+            for (std::size_t n = a; n < b; ++n) {
                 sum += audio.samples[n] * audio.samples[n];
+            }
             return b > a ? sum / static_cast<double>(b - a) : 0.0;
         };
         const auto keyed = beaconTransmission("VK6RBP");
@@ -201,8 +207,9 @@ TEST(RigsimAudio, KeyingBeforeTheSlotIsCutAtItsStart) {
                 continue;
             }
             ++kept;
-            if (to_s - std::max(0.0, from_s) < 0.03)
+            if (to_s - std::max(0.0, from_s) < 0.03) {
                 continue;
+            }
             const double p = power(from_s + 0.01, to_s - 0.01);
             EXPECT_NEAR(p / (k.watts / 100.0), fullPower, fullPower * 0.2)
                 << "stretch at " << k.from_s;
@@ -230,8 +237,9 @@ TEST(RigsimAudio, ClockFarBehindStreamsWholeSlots) {
     const Streamed run = stream(options, noon_s - 0.5, 180.5, {bandFrequency_hz(2), true});
     EXPECT_NEAR(static_cast<double>(run.samples.size()), 180.5 * 8000, 1.0);
     ASSERT_EQ(run.records.size(), 19u);
-    for (const AudioSlotRecord& r : run.records)
+    for (const AudioSlotRecord& r : run.records) {
         EXPECT_EQ(r.clockError_ms, -2000);
+    }
     const std::string line = audioLogLine("12:00:00.000000", run.records[1]);
     EXPECT_NE(line.find("\t-2000\t"), std::string::npos) << line;
 
@@ -241,13 +249,15 @@ TEST(RigsimAudio, ClockFarBehindStreamsWholeSlots) {
     audio::Detector detector(network(), 8000);
     int heard = 0;
     for (const AudioSlotRecord& r : steady.records) {
-        if (r.from_s >= 0.001 || r.firstSample < 4000 || r.snr2500_db < -5.0)
+        if (r.from_s >= 0.001 || r.firstSample < 4000 || r.snr2500_db < -5.0) {
             continue;
+        }
         const std::span<const std::int16_t> slot(steady.samples.data() + r.firstSample - 4000,
                                                  static_cast<std::size_t>(10.5 * 8000));
         const audio::SlotMeasurement m = detector.analyse(slot, -0.5, *r.beacon - 1);
-        if (!m.heard)
+        if (!m.heard) {
             continue;
+        }
         ++heard;
         EXPECT_NEAR(m.offset_ms, -400.0, 20.0) << networkCallsigns[*r.beacon - 1];
     }

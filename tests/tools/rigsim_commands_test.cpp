@@ -114,8 +114,9 @@ TEST(CatLineSplitter, CutsAtTheSemicolonWithTheLineEndOptional) {
     EXPECT_EQ(lines[0].text, "FA;");
     EXPECT_EQ(lines[1].text, "IF;");
     EXPECT_EQ(lines[2].text, "SM0;");
-    for (const CatLine& line : lines)
+    for (const CatLine& line : lines) {
         EXPECT_EQ(line.end, LineEnd::Semicolon);
+    }
     lines = splitter.feed("\r\nSM;\nPS");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "SM;");

@@ -34,8 +34,9 @@ TEST(BeaconSchedule, FrequenciesToBands) {
     } cases[] = {{14100000, 1}, {14100900, 1},           {14098000, std::nullopt},
                  {18110000, 2}, {21150000, 3},           {24930000, 4},
                  {28200000, 5}, {7000000, std::nullopt}, {0, std::nullopt}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(bandOf(c.frequency_hz), c.band) << c.frequency_hz;
+    }
 }
 
 TEST(SMeterModel, StrengthStaysInRangeAndDriftsSlowly) {

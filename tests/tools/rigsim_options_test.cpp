@@ -16,8 +16,9 @@ using Parsed = std::variant<RigsimOptions, HelpWanted, VersionWanted, std::strin
 Parsed parse(std::vector<std::string> args) {
     args.insert(args.begin(), "rigsim");
     std::vector<char*> argv;
-    for (std::string& arg : args)
+    for (std::string& arg : args) {
         argv.push_back(arg.data());
+    }
     argv.push_back(nullptr);
     return parseOptions(static_cast<int>(args.size()), argv.data());
 }

@@ -27,8 +27,9 @@ namespace beacons::testing {
 // Waits (a few seconds at most) for what another process or the kernel does.
 inline bool eventually(const std::function<bool()>& condition) {
     for (int i = 0; i < 5000; ++i) {
-        if (condition())
+        if (condition()) {
             return true;
+        }
         poll(nullptr, 0, 1);
     }
     return condition();
@@ -42,16 +43,18 @@ inline std::string rigsimPath() {
 inline std::vector<std::string> fileLines(const std::string& path) {
     std::ifstream in(path);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
+    for (std::string line; std::getline(in, line);) {
         lines.push_back(line);
+    }
     return lines;
 }
 
 inline std::vector<std::string> fields(const std::string& line) {
     std::vector<std::string> out;
     std::stringstream in(line);
-    for (std::string field; std::getline(in, field, '\t');)
+    for (std::string field; std::getline(in, field, '\t');) {
         out.push_back(field);
+    }
     return out;
 }
 
@@ -66,21 +69,24 @@ class Rigsim {
         std::vector<std::string> args = {rigsimPath(), "--log", logPath, "--path-file", pathFile};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
-        for (auto& a : args)
+        for (auto& a : args) {
             argv.push_back(a.data());
+        }
         argv.push_back(nullptr);
 
         int out[2];
-        if (pipe(out) != 0)
+        if (pipe(out) != 0) {
             return;
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dir_ + "/stderr").c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
             pid_ = -1;
+        }
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         devicePath = firstLine(out[0]);
@@ -91,8 +97,9 @@ class Rigsim {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
-        for (const char* f : {"/rig.log", "/rig.path", "/stderr"})
+        for (const char* f : {"/rig.log", "/rig.path", "/stderr"}) {
             unlink((dir_ + f).c_str());
+        }
         rmdir(dir_.c_str());
     }
     Rigsim(const Rigsim&) = delete;
@@ -115,8 +122,9 @@ class Rigsim {
     // The exit status once it has ended by itself, or -1.
     int waitExit() {
         int status = 0;
-        if (!eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }))
+        if (!eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; })) {
             return -1;
+        }
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -132,8 +140,9 @@ class Rigsim {
             char c = 0;
             pollfd p{fd, POLLIN, 0};
             while (poll(&p, 1, 0) > 0 && ::read(fd, &c, 1) == 1) {
-                if (c == '\n')
+                if (c == '\n') {
                     return true;
+                }
                 line += c;
             }
             return false;

@@ -23,8 +23,9 @@ std::string ask(SerialChannel& channel, const std::string& command, std::size_t 
     std::string got;
     eventually([&] {
         auto part = channel.readWaiting();
-        if (part)
+        if (part) {
             got += *part;
+        }
         return got.size() >= replyLength;
     });
     return got;
@@ -57,10 +58,11 @@ TEST(RigsimProcess, AnswersTheScannersCommandsAndLogsEachOne) {
         // A command without an answer is followed by "ID;" so its silence shows.
         const bool answered = e.reply[0] != '\0';
         std::string got = ask(*channel, e.command, answered ? 1 : 0);
-        if (answered)
+        if (answered) {
             EXPECT_TRUE(std::regex_match(got, std::regex(e.reply))) << e.command << " -> " << got;
-        else
+        } else {
             EXPECT_EQ(ask(*channel, "ID;", 6), "ID015;") << e.command;
+        }
     }
 
     const std::regex stamp("[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\\.[0-9]{6}");
@@ -97,8 +99,9 @@ struct FaultCase {
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) {
-    for (const auto& o : c.options)
+    for (const auto& o : c.options) {
         *os << o << ' ';
+    }
 }
 
 class RigsimFaults : public ::testing::TestWithParam<FaultCase> {};
@@ -112,8 +115,9 @@ TEST_P(RigsimFaults, ShapeTheAnswers) {
     std::string got;
     const std::regex wanted(GetParam().reply);
     eventually([&] {
-        if (auto part = channel->readWaiting())
+        if (auto part = channel->readWaiting()) {
             got += *part;
+        }
         return std::regex_match(got, wanted);
     });
     EXPECT_TRUE(std::regex_match(got, wanted)) << got;
@@ -179,8 +183,9 @@ TEST(RigsimProcess, ServesAGivenDevice) {
     eventually([&] {
         char buf[64];
         const ssize_t n = ::read(pty->masterFd(), buf, sizeof buf);
-        if (n > 0)
+        if (n > 0) {
             got.append(buf, static_cast<std::size_t>(n));
+        }
         return got.size() >= 6;
     });
     EXPECT_EQ(got, "ID015;");

@@ -20,9 +20,10 @@ constexpr std::size_t maxPending = 10 * 1024 * 1024;
 Result<AudioOutput> AudioOutput::open(const std::string& path) {
     if (path == "-") {
         const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
-        if (flags < 0 || ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) < 0)
+        if (flags < 0 || ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) < 0) {
             return Status::failure("audio to standard output: " +
                                    std::string(std::strerror(errno)));
+        }
         return AudioOutput(path, STDOUT_FILENO, false, false);
     }
     struct stat st {};
@@ -33,8 +34,9 @@ Result<AudioOutput> AudioOutput::open(const std::string& path) {
     }
     const int fd =
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd < 0)
+    if (fd < 0) {
         return Status::failure(path + ": " + std::strerror(errno));
+    }
     return AudioOutput(path, fd, false, true);
 }
 
@@ -50,22 +52,25 @@ AudioOutput::AudioOutput(AudioOutput&& other) noexcept
 }
 
 AudioOutput::~AudioOutput() {
-    if (ownFd_ && fd_ >= 0)
+    if (ownFd_ && fd_ >= 0) {
         ::close(fd_);
+    }
 }
 
 // A FIFO is opened only once it has a reader: opening it for writing without
 // one would wait (or, non-blocking, fail with ENXIO).
 bool AudioOutput::connect() {
-    if (fd_ >= 0)
+    if (fd_ >= 0) {
         return true;
+    }
     fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     return fd_ >= 0;
 }
 
 void AudioOutput::disconnect() {
-    if (ownFd_ && fd_ >= 0)
+    if (ownFd_ && fd_ >= 0) {
         ::close(fd_);
+    }
     fd_ = -1;
     dropped_ += pendingBytes();
     pending_.clear();
@@ -93,10 +98,12 @@ void AudioOutput::write(std::span<const std::int16_t> samples) {
 void AudioOutput::flush() {
     while (fd_ >= 0 && pendingBytes() > 0) {
         const ssize_t n = ::write(fd_, pending_.data() + sent_, pendingBytes());
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
-        if (n < 0 && errno == EAGAIN)
+        }
+        if (n < 0 && errno == EAGAIN) {
             break;
+        }
         if (n <= 0) {
             // The reader has gone (EPIPE): wait for the next one.
             if (fifo_) {

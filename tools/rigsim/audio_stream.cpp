@@ -76,8 +76,9 @@ std::vector<std::int16_t> AudioStream::samplesUntil(double elapsed_s, const Audi
     const double rate = options_.sampleRate_hz;
     const auto end = static_cast<std::uint64_t>(std::max(0.0, std::floor(elapsed_s * rate)));
     std::vector<std::int16_t> out;
-    if (end <= done_)
+    if (end <= done_) {
         return out;
+    }
     out.reserve(end - done_);
     const std::optional<int> band = tuning.powerOn ? bandOf(tuning.frequency_hz) : std::nullopt;
     std::uint64_t n = done_;
@@ -87,8 +88,9 @@ std::vector<std::int16_t> AudioStream::samplesUntil(double elapsed_s, const Audi
             std::ceil(((static_cast<double>(slot) + 1) * slotLength_s - start_s_) * rate));
         slotEnd = std::max(slotEnd, n + 1);
         if (slot != current_.slot || band != current_.band || tuning.powerOn != current_.powerOn ||
-            tuning.frequency_hz != current_.frequency_hz)
+            tuning.frequency_hz != current_.frequency_hz) {
             begin(slot, n, slotEnd, tuning, records);
+        }
         const std::uint64_t upTo = std::min(end, current_.first + current_.samples.size());
         const auto pcm = toPcm16(std::span<const float>(current_.samples)
                                      .subspan(static_cast<std::size_t>(n - current_.first),
@@ -134,8 +136,9 @@ void AudioStream::begin(long slot, std::uint64_t first, std::uint64_t end,
         const double tone = pitch_hz +
                             static_cast<double>(bandFrequency_hz(band) - tuning.frequency_hz) +
                             toneError_hz(beacon, band);
-        if (tone < passbandLow_hz || tone > passbandHigh_hz)
+        if (tone < passbandLow_hz || tone > passbandHigh_hz) {
             return std::nullopt;
+        }
         AudioStation station;
         station.callsign = networkCallsigns[beacon - 1];
         station.snr2500_db =
@@ -184,12 +187,14 @@ void AudioStream::begin(long slot, std::uint64_t first, std::uint64_t end,
     // jump where a keying runs across a slot's edge.
     double loudest_db = -100.0;
     if (current_.band) {
-        for (int k = 1; k <= beaconTotal; ++k)
+        for (int k = 1; k <= beaconTotal; ++k) {
             loudest_db =
                 std::max(loudest_db,
                          beaconSnr2500_db(k, *current_.band, wrapDay(slotStart_s), options_.paths));
-        if (options_.interference)
+        }
+        if (options_.interference) {
             loudest_db = std::max(loudest_db, 3.0);
+        }
     }
     const double peakPerNoise =
         std::sqrt(2.0 * 2500.0 / (rate / 2.0) * std::pow(10.0, loudest_db / 10.0));
@@ -202,8 +207,9 @@ void AudioStream::begin(long slot, std::uint64_t first, std::uint64_t end,
         record.stepSnr2500_db = audio.stepSnr2500_db.front();
         while (record.stepsAboveNoise < 4 &&
                record.stepSnr2500_db[static_cast<std::size_t>(record.stepsAboveNoise)] >=
-                   stepAudible_db)
+                   stepAudible_db) {
             ++record.stepsAboveNoise;
+        }
     }
     records.push_back(record);
 }
@@ -225,8 +231,9 @@ std::string audioLogLine(std::string_view stamp, const AudioSlotRecord& r) {
     field(std::to_string(r.stepsAboveNoise));
     if (r.beacon) {
         std::string steps;
-        for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t i = 0; i < 4; ++i) {
             steps += (i > 0 ? "," : "") + number(r.stepSnr2500_db[i], "%.1f");
+        }
         field(steps);
     } else {
         field("-");
@@ -234,22 +241,27 @@ std::string audioLogLine(std::string_view stamp, const AudioSlotRecord& r) {
     field(std::to_string(r.clockError_ms));
     field(r.beacon ? number(r.tone_hz, "%.0f") : "-");
     std::vector<std::string> notes;
-    if (r.poweredOff)
+    if (r.poweredOff) {
         notes.emplace_back("OFF");
-    else if (!r.band)
+    } else if (!r.band) {
         notes.emplace_back("UNTUNED");
-    else if (!r.beacon)
+    } else if (!r.beacon) {
         notes.emplace_back("OUTSIDE PASSBAND");
-    if (r.pathClosed)
+    }
+    if (r.pathClosed) {
         notes.emplace_back("CLOSED");
-    if (r.fading)
+    }
+    if (r.fading) {
         notes.emplace_back("FADING");
-    if (r.interferer)
+    }
+    if (r.interferer) {
         notes.push_back("INTERFERENCE " + std::string(networkCallsigns[*r.interferer - 1]) + " " +
                         number(r.interfererSnr2500_db, "%.1f"));
+    }
     std::string joined;
-    for (const auto& n : notes)
+    for (const auto& n : notes) {
         joined += (joined.empty() ? "" : ",") + n;
+    }
     field(joined.empty() ? "-" : joined);
     line += '\n';
     return line;

@@ -27,20 +27,24 @@ CatAnswer taken() {
 // A one-digit setting within [low, high]: "XX;" asks, "XXn;" sets.
 CatAnswer digitSetting(std::string_view name, std::string_view argument, int& value, int low,
                        int high) {
-    if (argument.empty())
+    if (argument.empty()) {
         return query(numbered(name, value, 1));
+    }
     if (argument.size() != 1 || !allDigits(argument) || argument[0] - '0' < low ||
-        argument[0] - '0' > high)
+        argument[0] - '0' > high) {
         return refused;
+    }
     value = argument[0] - '0';
     return taken();
 }
 
 CatAnswer frequency(std::string_view name, std::string_view argument, long& frequency_hz) {
-    if (argument.empty())
+    if (argument.empty()) {
         return query(numbered(name, frequency_hz, 11));
-    if (argument.size() != 11 || !allDigits(argument))
+    }
+    if (argument.size() != 11 || !allDigits(argument)) {
         return refused;
+    }
     frequency_hz = std::stol(std::string(argument));
     return taken();
 }
@@ -49,8 +53,9 @@ CatAnswer frequency(std::string_view name, std::string_view argument, long& freq
 // channel, receiving (never transmitting), mode, receive VFO, scan, split,
 // tone, tone number, shift: 38 characters in all.
 CatAnswer status(std::string_view argument, const RigState& rig) {
-    if (!argument.empty())
+    if (!argument.empty()) {
         return refused;
+    }
     char text[64];
     std::snprintf(text, sizeof text, "IF%011ld00000+0000000000%d%d000000;", rig.frequency_hz,
                   rig.mode, rig.receiveVfo);
@@ -58,17 +63,20 @@ CatAnswer status(std::string_view argument, const RigState& rig) {
 }
 
 CatAnswer filterWidth(std::string_view argument, RigState& rig) {
-    if (argument.empty())
+    if (argument.empty()) {
         return query(numbered("FW", rig.filter_10hz, 4));
-    if (argument.size() != 4 || !allDigits(argument))
+    }
+    if (argument.size() != 4 || !allDigits(argument)) {
         return refused;
+    }
     rig.filter_10hz = std::stoi(std::string(argument));
     return taken();
 }
 
 CatAnswer sMeter(std::string_view argument, const RigState& rig, const SMeterSource& source) {
-    if (!argument.empty() && argument != "0")
+    if (!argument.empty() && argument != "0") {
         return refused;
+    }
     return query(numbered("SM", source(rig.frequency_hz), 4));
 }
 
@@ -108,15 +116,18 @@ const std::array<CommandRow, 11> commandTable{{
 }  // namespace
 
 CatAnswer answerCommand(std::string_view command, RigState& rig, const SMeterSource& source) {
-    if (command.size() < 3 || command.back() != ';' || command.find(';') != command.size() - 1)
+    if (command.size() < 3 || command.back() != ';' || command.find(';') != command.size() - 1) {
         return refused;
+    }
     const std::string_view name = command.substr(0, 2);
     const std::string_view argument = command.substr(2, command.size() - 3);
-    if (isTransmit(name, argument))
+    if (isTransmit(name, argument)) {
         return {CommandKind::Transmit, std::string("?;")};
+    }
     for (const CommandRow& row : commandTable) {
-        if (row.name == name)
+        if (row.name == name) {
             return row.answer(argument, rig, source);
+        }
     }
     return refused;
 }

@@ -18,10 +18,12 @@ std::vector<CatLine> CatLineSplitter::feed(std::string_view bytes) {
         const bool wasAfterSemicolon = afterSemicolon_;
         afterCr_ = c == '\r';
         afterSemicolon_ = false;
-        if (c == '\n' && wasAfterCr)
+        if (c == '\n' && wasAfterCr) {
             continue;
-        if ((c == '\r' || c == '\n') && wasAfterSemicolon)
+        }
+        if ((c == '\r' || c == '\n') && wasAfterSemicolon) {
             continue;  // the line end of the command just cut
+        }
         if (c == '\r' || c == '\n') {
             lines.push_back({std::move(pending_), endOf(c)});
             pending_.clear();

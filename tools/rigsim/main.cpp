@@ -29,8 +29,9 @@ void onStopSignal(int) {
 }
 
 bool installStopSignals() {
-    if (pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         return false;
+    }
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
@@ -45,8 +46,9 @@ bool installStopSignals() {
 bool writePathFile(const std::string& file, const std::string& path) {
     const std::string temporary = file + ".tmp";
     std::FILE* out = std::fopen(temporary.c_str(), "w");
-    if (out == nullptr)
+    if (out == nullptr) {
         return false;
+    }
     const bool written = std::fprintf(out, "%s\n", path.c_str()) > 0;
     return std::fclose(out) == 0 && written && std::rename(temporary.c_str(), file.c_str()) == 0;
 }
@@ -57,67 +59,81 @@ int fail(const std::string& message) {
 }
 
 int run(const RigsimOptions& options) {
-    if (!installStopSignals())
+    if (!installStopSignals()) {
         return fail(std::string("cannot set up signals: ") + std::strerror(errno));
+    }
 
     std::optional<PseudoTerminal> pty;
     int lineFd = -1;
     std::string path = options.devicePath;
     if (path.empty()) {
         auto opened = PseudoTerminal::open();
-        if (!opened)
+        if (!opened) {
             return fail(opened.message());
+        }
         pty.emplace(std::move(*opened));
         lineFd = pty->masterFd();
         path = pty->slavePath();
     } else {
         lineFd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (lineFd < 0)
+        if (lineFd < 0) {
             return fail(path + ": " + std::strerror(errno));
-        if (auto raw = beacons::makeRawLine(lineFd); !raw.ok())
+        }
+        if (auto raw = beacons::makeRawLine(lineFd); !raw.ok()) {
             return fail(path + ": " + raw.message());
+        }
     }
 
     std::FILE* log = nullptr;
     if (!options.logPath.empty()) {
         log = std::fopen(options.logPath.c_str(), "w");
-        if (log == nullptr)
+        if (log == nullptr) {
             return fail(options.logPath + ": " + std::strerror(errno));
+        }
     }
     std::optional<AudioOutput> audio;
     std::FILE* audioLog = nullptr;
     if (!options.audioPath.empty()) {
         auto opened = AudioOutput::open(options.audioPath);
-        if (!opened)
+        if (!opened) {
             return fail(opened.message());
+        }
         audio.emplace(std::move(*opened));
         if (!options.audioLogPath.empty()) {
             audioLog = std::fopen(options.audioLogPath.c_str(), "w");
-            if (audioLog == nullptr)
+            if (audioLog == nullptr) {
                 return fail(options.audioLogPath + ": " + std::strerror(errno));
+            }
         }
     }
-    if (!options.pathFile.empty() && !writePathFile(options.pathFile, path))
+    if (!options.pathFile.empty() && !writePathFile(options.pathFile, path)) {
         return fail(options.pathFile + ": " + std::strerror(errno));
+    }
     // Standard output may carry the audio: the path then goes to standard error.
     std::FILE* pathOut = options.audioPath == "-" ? stderr : stdout;
     std::fprintf(pathOut, "%s\n", path.c_str());
     std::fflush(pathOut);
 
     RigServer server(options, lineFd, stopPipe[0], log);
-    if (audio)
+    if (audio) {
         server.streamAudio(*audio, audioLog);
+    }
     const ServeEnd end = server.serve();
-    if (log != nullptr)
+    if (log != nullptr) {
         std::fclose(log);
-    if (audioLog != nullptr)
+    }
+    if (audioLog != nullptr) {
         std::fclose(audioLog);
-    if (!pty)
+    }
+    if (!pty) {
         ::close(lineFd);
-    if (end == ServeEnd::LineLost)
+    }
+    if (end == ServeEnd::LineLost) {
         return fail(path + ": the line has gone away");
-    if (end == ServeEnd::ExitAfter)
+    }
+    if (end == ServeEnd::ExitAfter) {
         std::fprintf(stderr, "rigsim: exiting after %ld commands\n", options.exitAfter);
+    }
     return 0;
 }
 

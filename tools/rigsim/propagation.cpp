@@ -31,8 +31,9 @@ std::uint32_t pathHash(int beacon, int band) {
 std::optional<int> bandOf(long frequency_hz) {
     for (int b = 0; b < bandTotal; ++b) {
         if (std::labs(frequency_hz - beaconBandFrequencies_hz[static_cast<std::size_t>(b)]) <=
-            bandTolerance_hz)
+            bandTolerance_hz) {
             return b + 1;
+        }
     }
     return std::nullopt;
 }
@@ -40,8 +41,9 @@ std::optional<int> bandOf(long frequency_hz) {
 std::optional<int> beaconOnAir(int band, double timeOfDay_s) {
     const double inCycle = std::fmod(timeOfDay_s, cycleLength_s);
     const int slot = static_cast<int>(inCycle / slotLength_s);
-    if (inCycle - slot * slotLength_s >= onAirLength_s)
+    if (inCycle - slot * slotLength_s >= onAirLength_s) {
         return std::nullopt;
+    }
     return ((slot - (band - 1)) % beaconTotal + beaconTotal) % beaconTotal + 1;
 }
 
@@ -50,8 +52,9 @@ bool pathClosed(int beacon, int band, PathModel paths) {
 }
 
 double beaconStrength(int beacon, int band, double timeOfDay_s, PathModel paths) {
-    if (pathClosed(beacon, band, paths))
+    if (pathClosed(beacon, band, paths)) {
         return noiseFloor(band) - clearClosedDepth_steps;
+    }
     const std::uint32_t h = pathHash(beacon, band);
     const double base = 6.0 + static_cast<double>(h % 16);               // 6 .. 21
     const double swing = 4.0 + static_cast<double>((h >> 8) % 7);        // 4 .. 10
@@ -81,8 +84,9 @@ int sMeterReading(long frequency_hz, double timeOfDay_s, double noise_steps, Pat
     const auto band = bandOf(frequency_hz);
     double level = noiseFloor(band);
     if (band) {
-        if (const auto beacon = beaconOnAir(*band, timeOfDay_s))
+        if (const auto beacon = beaconOnAir(*band, timeOfDay_s)) {
             level = std::max(level, beaconStrength(*beacon, *band, timeOfDay_s, paths));
+        }
     }
     const long reading = std::lround(level + noise_steps);
     return static_cast<int>(std::clamp(reading, 0L, static_cast<long>(sMeterMax)));

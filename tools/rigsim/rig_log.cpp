@@ -29,11 +29,13 @@ std::string logLine(std::string_view stamp, std::string_view command, std::strin
     line += '\t';
     line += reply;
     line += '\t';
-    if (notes.empty())
+    if (notes.empty()) {
         line += '-';
+    }
     for (std::size_t i = 0; i < notes.size(); ++i) {
-        if (i > 0)
+        if (i > 0) {
             line += ',';
+        }
         line += notes[i];
     }
     line += '\n';

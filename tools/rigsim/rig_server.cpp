@@ -19,12 +19,15 @@ constexpr std::size_t readChunk = 512;
 constexpr double audioBlock_s = 0.1;
 
 std::vector<std::string> lineNotes(const CatLine& line) {
-    if (line.end == LineEnd::Lf)
+    if (line.end == LineEnd::Lf) {
         return {"LF"};
-    if (line.end == LineEnd::None)
+    }
+    if (line.end == LineEnd::None) {
         return {"OVERLONG"};
-    if (line.end == LineEnd::Semicolon)
+    }
+    if (line.end == LineEnd::Semicolon) {
         return {"NO CR"};
+    }
     return {};
 }
 
@@ -53,8 +56,9 @@ void RigServer::streamAudio(AudioOutput& out, std::FILE* audioLog) {
 int RigServer::pollTimeout_ms() const {
     const double now_s = wallTimeNow().realtime_s;
     std::optional<double> due_s;
-    if (!pending_.empty())
+    if (!pending_.empty()) {
         due_s = pending_.front().due_s;
+    }
     if (audio_) {
         const double blocks = std::floor(static_cast<double>(audio_->samplesDone()) /
                                              options_.audioRate_hz / audioBlock_s +
@@ -62,25 +66,29 @@ int RigServer::pollTimeout_ms() const {
         const double nextAudio_s = audioStart_s_ + (blocks + 1) * audioBlock_s;
         due_s = due_s ? std::min(*due_s, nextAudio_s) : nextAudio_s;
     }
-    if (!due_s)
+    if (!due_s) {
         return -1;
+    }
     const double wait_s = *due_s - now_s;
     return wait_s <= 0 ? 0 : static_cast<int>(std::ceil(wait_s * 1000.0));
 }
 
 void RigServer::pumpAudio() {
-    if (!audio_)
+    if (!audio_) {
         return;
+    }
     const WallTime now = wallTimeNow();
     const double blocks = std::floor((now.realtime_s - audioStart_s_) / audioBlock_s);
     std::vector<AudioSlotRecord> records;
     const auto samples = audio_->samplesUntil(blocks * audioBlock_s,
                                               {rig_.frequency_hz, rig_.powerOn != 0}, records);
-    if (!samples.empty())
+    if (!samples.empty()) {
         audioOut_->write(samples);
+    }
     if (audioLog_ != nullptr && !records.empty()) {
-        for (const AudioSlotRecord& r : records)
+        for (const AudioSlotRecord& r : records) {
             std::fputs(audioLogLine(now.stamp, r).c_str(), audioLog_);
+        }
         std::fflush(audioLog_);
     }
 }
@@ -90,19 +98,24 @@ ServeEnd RigServer::serve() {
         const int audioFd = audioOut_ != nullptr ? audioOut_->pendingFd() : -1;
         pollfd fds[3] = {{lineFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}, {audioFd, POLLOUT, 0}};
         const int ready = poll(fds, audioFd >= 0 ? 3 : 2, pollTimeout_ms());
-        if (ready < 0 && errno != EINTR)
+        if (ready < 0 && errno != EINTR) {
             return ServeEnd::LineLost;
-        if (ready > 0 && fds[1].revents != 0)
+        }
+        if (ready > 0 && fds[1].revents != 0) {
             return ServeEnd::Stopped;
+        }
         sendDue();
-        if (audioFd >= 0 && fds[2].revents != 0)
+        if (audioFd >= 0 && fds[2].revents != 0) {
             audioOut_->flush();
+        }
         pumpAudio();
         if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
-            if (!readLine())
+            if (!readLine()) {
                 return ServeEnd::LineLost;
-            if (exitNow_)
+            }
+            if (exitNow_) {
                 return ServeEnd::ExitAfter;
+            }
         } else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
             return ServeEnd::LineLost;
         }
@@ -112,10 +125,12 @@ ServeEnd RigServer::serve() {
 bool RigServer::readLine() {
     char buf[readChunk];
     const ssize_t n = ::read(lineFd_, buf, sizeof buf);
-    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
         return true;
-    if (n <= 0)
+    }
+    if (n <= 0) {
         return false;
+    }
     for (const CatLine& line : splitter_.feed(std::string_view(buf, static_cast<std::size_t>(n)))) {
         if (!handle(line)) {
             exitNow_ = true;
@@ -153,10 +168,11 @@ bool RigServer::handle(const CatLine& line) {
         } else {
             std::string bytes = withFaults(*answer.reply, notes);
             replyField = escapeBytes(bytes);
-            if (options_.lateReply_ms > 0)
+            if (options_.lateReply_ms > 0) {
                 pending_.push_back({now.realtime_s + options_.lateReply_ms / 1000.0, bytes});
-            else
+            } else {
                 sendNow(bytes);
+            }
         }
     }
     if (log_ != nullptr) {
@@ -181,8 +197,9 @@ std::string RigServer::withFaults(std::string reply, std::vector<std::string>& n
         }
         notes.push_back("GARBAGE");
     }
-    if (options_.lateReply_ms > 0)
+    if (options_.lateReply_ms > 0) {
         notes.push_back("LATE " + std::to_string(options_.lateReply_ms) + " ms");
+    }
     return reply;
 }
 
@@ -200,10 +217,12 @@ void RigServer::sendNow(const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(lineFd_, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
-        if (n <= 0)
+        }
+        if (n <= 0) {
             return;
+        }
         done += static_cast<std::size_t>(n);
     }
 }

@@ -86,8 +86,9 @@ bool parseNumber(std::string_view text, long& value) {
     char* end = nullptr;
     errno = 0;
     const long parsed = std::strtol(copy.c_str(), &end, 10);
-    if (copy.empty() || *end != '\0' || errno != 0 || parsed < 0)
+    if (copy.empty() || *end != '\0' || errno != 0 || parsed < 0) {
         return false;
+    }
     value = parsed;
     return true;
 }
@@ -151,8 +152,9 @@ std::variant<RigsimOptions, HelpWanted, VersionWanted, std::string> parseOptions
     for (;;) {
         const int at = optind == 0 ? 1 : optind;
         const int opt = ::getopt_long(argc, argv, "+:h", longOptions, nullptr);
-        if (opt == -1)
+        if (opt == -1) {
             break;
+        }
         // A value that is no number names itself (or "--name=value").
         long value = 0;
         switch (opt) {
@@ -182,33 +184,39 @@ std::variant<RigsimOptions, HelpWanted, VersionWanted, std::string> parseOptions
                 options.garbage = true;
                 break;
             case OptionLateMs:
-                if (!parseNumber(optarg, value) || value > 600000)
+                if (!parseNumber(optarg, value) || value > 600000) {
                     return badOption(argv[optind - 1]);
+                }
                 options.lateReply_ms = static_cast<int>(value);
                 break;
             case OptionSilentAfter:
-                if (!parseNumber(optarg, value))
+                if (!parseNumber(optarg, value)) {
                     return badOption(argv[optind - 1]);
+                }
                 options.silentAfter = value;
                 break;
             case OptionExitAfter:
-                if (!parseNumber(optarg, value))
+                if (!parseNumber(optarg, value)) {
                     return badOption(argv[optind - 1]);
+                }
                 options.exitAfter = value;
                 break;
             case OptionSeed:
-                if (!parseNumber(optarg, value))
+                if (!parseNumber(optarg, value)) {
                     return badOption(argv[optind - 1]);
+                }
                 options.seed = static_cast<unsigned long>(value);
                 break;
             case OptionAudio:
-                if (*optarg == '\0')
+                if (*optarg == '\0') {
                     return badOption(argv[optind - 1]);
+                }
                 options.audioPath = optarg;
                 break;
             case OptionAudioRate:
-                if (!parseNumber(optarg, value) || value < 6000 || value > 192000)
+                if (!parseNumber(optarg, value) || value < 6000 || value > 192000) {
                     return badOption(argv[optind - 1]);
+                }
                 options.audioRate_hz = static_cast<int>(value);
                 break;
             case OptionAudioLog:
@@ -219,8 +227,9 @@ std::variant<RigsimOptions, HelpWanted, VersionWanted, std::string> parseOptions
                 break;
             case OptionAudioClockError: {
                 const bool negative = *optarg == '-';
-                if (!parseNumber(optarg + (negative ? 1 : 0), value) || value > 2000)
+                if (!parseNumber(optarg + (negative ? 1 : 0), value) || value > 2000) {
                     return badOption(argv[optind - 1]);
+                }
                 options.audioClockError_ms = static_cast<int>(negative ? -value : value);
                 break;
             }
@@ -234,13 +243,15 @@ std::variant<RigsimOptions, HelpWanted, VersionWanted, std::string> parseOptions
                 return badOption(argv[at]);
         }
     }
-    if (optind < argc)
+    if (optind < argc) {
         return badOption(argv[optind]);
+    }
     const bool audioTuned = !options.audioLogPath.empty() || options.audioRate_hz != 8000 ||
                             options.audioFading || options.audioClockError_ms != 0 ||
                             options.audioInterference;
-    if (options.audioPath.empty() && audioTuned)
+    if (options.audioPath.empty() && audioTuned) {
         return std::string("rigsim: the --audio-... options need --audio PATH");
+    }
     return options;
 }
 

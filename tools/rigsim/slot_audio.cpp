@@ -21,14 +21,18 @@ const char* const digitCodes[10] = {
 };
 
 const char* codeFor(char c) {
-    if (c >= 'a' && c <= 'z')
+    if (c >= 'a' && c <= 'z') {
         c = static_cast<char>(c - 'a' + 'A');
-    if (c >= 'A' && c <= 'Z')
+    }
+    if (c >= 'A' && c <= 'Z') {
         return letterCodes[c - 'A'];
-    if (c >= '0' && c <= '9')
+    }
+    if (c >= '0' && c <= '9') {
         return digitCodes[c - '0'];
-    if (c == '/')
+    }
+    if (c == '/') {
         return "-..-.";
+    }
     return nullptr;
 }
 
@@ -48,8 +52,9 @@ class Fader {
     }
     std::complex<double> at(double t_s) const {
         std::complex<double> sum;
-        for (const auto& path : paths_)
+        for (const auto& path : paths_) {
             sum += std::polar(1.0, 2.0 * std::numbers::pi * path.shift_hz * t_s + path.phase);
+        }
         return sum / std::sqrt(static_cast<double>(paths_.size()));
     }
 
@@ -63,11 +68,13 @@ class Fader {
 
 // The key's amplitude (0 to 1 of the stretch's level) with soft edges.
 double keyShape(double t_s, double from_s, double to_s) {
-    if (t_s <= from_s || t_s >= to_s)
+    if (t_s <= from_s || t_s >= to_s) {
         return 0.0;
+    }
     const double rise = std::min(t_s - from_s, to_s - t_s);
-    if (rise >= edge_s)
+    if (rise >= edge_s) {
         return 1.0;
+    }
     return 0.5 - 0.5 * std::cos(std::numbers::pi * rise / edge_s);
 }
 
@@ -78,10 +85,12 @@ std::vector<KeyedStretch> beaconTransmission(const std::string& callsign) {
     double t = 0.0;
     for (char c : callsign) {
         const char* code = codeFor(c);
-        if (code == nullptr)
+        if (code == nullptr) {
             continue;  // the blanks that fill a callsign to six characters
-        if (!out.empty())
+        }
+        if (!out.empty()) {
             t += 2 * dot_s;  // a letter space is three dots, one already waited
+        }
         for (const char* e = code; *e != '\0'; ++e) {
             const double length = *e == '-' ? 3 * dot_s : dot_s;
             out.push_back({t, t + length, 100.0});
@@ -108,8 +117,9 @@ SlotAudio makeSlotAudio(const SlotAudioSettings& settings) {
 
     std::normal_distribution<double> gauss(0.0, settings.noiseRms);
     if (settings.addNoise) {
-        for (float& s : audio.samples)
+        for (float& s : audio.samples) {
             s = static_cast<float>(gauss(dice));
+        }
     }
 
     // Noise power in 2.5 kHz of a white noise spread up to half the rate.
@@ -121,8 +131,9 @@ SlotAudio makeSlotAudio(const SlotAudioSettings& settings) {
         const Fader fader(settings.fadingSpread_hz, dice);
         auto stretches = beaconTransmission(station.callsign);
         for (std::size_t d = 0; d < 4; ++d) {
-            if (!station.dashesSent[d])
+            if (!station.dashesSent[d]) {
                 stretches[stretches.size() - 4 + d].watts = 0.0;
+            }
         }
         const double shift_s = station.keyingOffset_ms / 1000.0;
         double phase = startPhase(dice);
@@ -132,14 +143,17 @@ SlotAudio makeSlotAudio(const SlotAudioSettings& settings) {
             // The tone drifts linearly, passing tone_hz at the slot's middle.
             const double tone = station.tone_hz + station.driftPerSlot_hz * (t - 5.0) / 10.0;
             phase += 2.0 * std::numbers::pi * tone / rate;
-            while (next < stretches.size() && stretches[next].to_s + shift_s <= t)
+            while (next < stretches.size() && stretches[next].to_s + shift_s <= t) {
                 ++next;
-            if (next == stretches.size())
+            }
+            if (next == stretches.size()) {
                 continue;
+            }
             const KeyedStretch& k = stretches[next];
             const double key = keyShape(t, k.from_s + shift_s, k.to_s + shift_s);
-            if (key == 0.0)
+            if (key == 0.0) {
                 continue;
+            }
             const double level = amplitude * key * std::sqrt(k.watts / 100.0);
             const std::complex<double> carrier = std::polar(1.0, phase);
             const std::complex<double> faded = station.fading ? carrier * fader.at(t) : carrier;

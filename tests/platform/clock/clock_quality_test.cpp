@@ -42,8 +42,9 @@ TEST(ClockQuality, ErrorTexts) {
     } cases[] = {{0, "0 us"},          {999, "999 us"},      {1'000, "1 ms"},
                  {1'499, "1 ms"},      {999'499, "999 ms"},  {1'000'000, "1.0 s"},
                  {9'950'000, "9.9 s"}, {16'000'000, "16 s"}, {16'400'000, "16 s"}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(errorText(c.us), c.text) << c.us;
+    }
 }
 
 TEST(ClockQuality, TheFakeAnswersAsToldAndTheHostAnswers) {

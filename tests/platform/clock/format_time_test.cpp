@@ -17,8 +17,9 @@ TEST(FormatTimeOfDay, RoundsToTheNearestSecondAndWrapsAtMidnight) {
         {3599.6, "01:00:00"},  {86399.4, "23:59:59"},   {86399.6, "00:00:00"},
         {45296.0, "12:34:56"}, {86399.999, "00:00:00"}, {59.5, "00:01:00"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(formatTimeOfDay(c.secondsSinceMidnight), c.text) << c.secondsSinceMidnight;
+    }
 }
 
 }  // namespace

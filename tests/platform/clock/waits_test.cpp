@@ -73,10 +73,11 @@ TEST(WholeSecondMarkWait, CountsFromTheRoundedSecond) {
     for (const auto& c : cases) {
         VirtualClock clock(c.start_s);
         waitFromWholeSecondMark(clock, c.duration_s, c.how);
-        if (c.how == Elapsed::MoreThan)
+        if (c.how == Elapsed::MoreThan) {
             EXPECT_GT(clock.monotonic_s(), c.elapsed_s) << c.start_s;
-        else
+        } else {
             EXPECT_GE(clock.monotonic_s(), c.elapsed_s) << c.start_s;
+        }
         EXPECT_NEAR(clock.monotonic_s(), c.elapsed_s, tolerance_s) << c.start_s;
     }
 }

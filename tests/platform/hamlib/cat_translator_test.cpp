@@ -93,8 +93,9 @@ TEST(TranslationFailures, FailedCallsAnswerNothingAndUnsupportedOnesAreNamedOnce
     CatTranslator translator(rig);
     EXPECT_FALSE(translator.run("ID;").reply);
     EXPECT_FALSE(translator.run("SM;").reply);
-    for (const char* command : {"AN2;", "FR0;", "AN2;", "FR0;"})
+    for (const char* command : {"AN2;", "FR0;", "AN2;", "FR0;"}) {
         EXPECT_FALSE(translator.run(command).reply);
+    }
     EXPECT_EQ(translator.skipped(), (std::vector<std::string>{"antenna 2", "VFO A"}));
 
     rig.outcomes["readStrength"] = CallOutcome::Lost;
@@ -119,8 +120,9 @@ TEST(SMeterScale, EveryStepComesBackFromItsDecibels) {
 TEST(SMeterScale, OtherRigsReadingsLandOnTheNearestStep) {
     const std::pair<int, int> cases[] = {{-200, 0}, {-55, 0}, {-52, 0}, {-51, 1},  {-1, 15},
                                          {1, 15},   {2, 16},  {60, 30}, {1000, 30}};
-    for (const auto& [db, steps] : cases)
+    for (const auto& [db, steps] : cases) {
         EXPECT_EQ(sMeterStepsFromDb(db), steps) << db;
+    }
 }
 
 struct WiringCase {
@@ -164,8 +166,9 @@ TEST(HamlibWiringText, FormsAndMistakes) {
         }
         ASSERT_TRUE(parsed.ok()) << parsed.message();
         ASSERT_EQ(parsed->has_value(), c.hamlib);
-        if (!c.hamlib)
+        if (!c.hamlib) {
             continue;
+        }
         const HamlibWiring& wiring = **parsed;
         EXPECT_EQ(wiring.form, c.form);
         EXPECT_EQ(wiring.model, c.model);

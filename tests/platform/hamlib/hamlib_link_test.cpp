@@ -25,8 +25,9 @@ std::string readUntil(SerialChannel& channel, std::size_t count) {
     std::string text;
     while (text.size() < count) {
         auto got = channel.readWaiting();
-        if (!got)
+        if (!got) {
             return "error: " + got.message();
+        }
         text += *got;
         std::this_thread::yield();
     }
@@ -50,13 +51,15 @@ TEST(HamlibLink, SendsReturnWhileTheRigIsBusyAndRepliesFollow) {
     rig.fake->strength_db = 0;
     rig.fake->hold();
     auto channel = rig.link->openChannel();
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
         ASSERT_TRUE(channel->send("SM;\r").ok());  // would hang here if a send waited
+    }
     EXPECT_EQ(channel->countWaiting().value(), 0u);
     rig.fake->release();
     std::string tenReplies;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
         tenReplies += "SM0015;";
+    }
     EXPECT_EQ(readUntil(*channel, 70), tenReplies);
     EXPECT_EQ(rig.fake->calls().size(), 10u);
 }
@@ -85,8 +88,9 @@ TEST(HamlibLink, ALostConnectionFailsTheNextReadAndNamesThePort) {
     std::string seen;
     while (seen.empty()) {
         auto got = channel->readWaiting();
-        if (!got)
+        if (!got) {
             seen = got.message();
+        }
         std::this_thread::yield();
     }
     EXPECT_EQ(seen, "COM1 (rigctld localhost:4532): the connection to the transceiver was lost");
@@ -126,8 +130,9 @@ TEST(RoutedSerialPorts, TheWiringPicksTheLinkAndTheRigIsOpenedOnce) {
                             [&](const HamlibWiring& wiring,
                                 const std::string& label) -> Result<std::unique_ptr<RigControl>> {
                                 rigsOpened.push_back(label);
-                                if (wiring.model == 99999)
+                                if (wiring.model == 99999) {
                                     return Status::failure(label + ": Hamlib knows no model 99999");
+                                }
                                 return std::unique_ptr<RigControl>(std::make_unique<FakeRig>());
                             });
     for (int i = 0; i < 3; ++i) {
@@ -162,8 +167,9 @@ TEST(RoutedSerialPorts, TheDirectFormHoldsTheDevicesLockFile) {
     auto opener = [&](const HamlibWiring&,
                       const std::string& label) -> Result<std::unique_ptr<RigControl>> {
         ++rigsOpened;
-        if (!rigOpens)
+        if (!rigOpens) {
             return Status::failure(label + ": cannot open the device");
+        }
         return std::unique_ptr<RigControl>(std::make_unique<FakeRig>());
     };
     const std::vector<std::string> dirs = {lockDir.path().string()};

@@ -40,8 +40,9 @@ int freePort() {
     socklen_t length = sizeof address;
     int port = 0;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
         port = ntohs(address.sin_port);
+    }
     ::close(fd);
     return port;
 }
@@ -54,10 +55,12 @@ std::string parameterFile() {
         town.resize(14, ' ');
         text += "\"" + call + "\",\"" + town + "\"\r\n";
     }
-    for (const char* f : frequencies)
+    for (const char* f : frequencies) {
         text += "\"" + std::string(f) + "\"\r\n";
-    for (const char* s : {"1", "1", "200", "5", "0", "0", "0", "0", "0", "0"})
+    }
+    for (const char* s : {"1", "1", "200", "5", "0", "0", "0", "0", "0", "0"}) {
         text += "\"" + std::string(s) + "\"\r\n";
+    }
     return text;
 }
 
@@ -77,16 +80,19 @@ ScanRun runScan(const std::string& wiring, const std::string& rigsimOptions = ""
                                 BEACONS_HAMLIB_BIN_DIR + "' '" + run.folders->root().string() +
                                 "' '" + fakedStart + "' " + std::to_string(speedUp) + " " +
                                 std::to_string(freePort()) + " " + rigsimOptions;
-    if (std::system(command.c_str()) != 0)
+    if (std::system(command.c_str()) != 0) {
         return run;
+    }
     const auto work = run.folders->root();
     run.status = std::atoi(readBytes(work / "status").c_str());
     run.errors = readBytes(work / "err.txt");
-    if (std::filesystem::exists(work / "rigsim.log"))
+    if (std::filesystem::exists(work / "rigsim.log")) {
         run.log = readRigsimLog(work / "rigsim.log");
+    }
     if (std::filesystem::exists(run.folders->a() / "BEACON.TXT")) {
-        for (std::string line : splitLines(readBytes(run.folders->a() / "BEACON.TXT"), "\r\n"))
+        for (std::string line : splitLines(readBytes(run.folders->a() / "BEACON.TXT"), "\r\n")) {
             run.entries.push_back(line.substr(1, line.size() - 2));
+        }
     }
     return run;
 }
@@ -111,15 +117,17 @@ void expectOnlyHamlibsCommands(const ScanRun& run) {
 void expectReadingsFollowTheLog(const ScanRun& run) {
     std::vector<std::string> meter;
     for (const RigsimLogLine& line : run.log) {
-        if (line.command == "SM;")
+        if (line.command == "SM;") {
             meter.push_back(line.reply);
+        }
     }
     ASSERT_EQ(meter.size(), slotCount * 11);
     ASSERT_EQ(run.entries.size(), slotCount);
     for (std::size_t slot = 0; slot < slotCount; ++slot) {
         int signal = 0;
-        for (std::size_t q = 0; q < 10; ++q)
+        for (std::size_t q = 0; q < 10; ++q) {
             signal = std::max(signal, std::atoi(meter[slot * 11 + q].substr(4, 2).c_str()));
+        }
         char readings[16];
         std::snprintf(readings, sizeof readings, "S/N: %02d/%s", signal,
                       meter[slot * 11 + 10].substr(4, 2).c_str());
@@ -148,10 +156,11 @@ TEST(HamlibScan, ThroughRigctldSharedWithASecondClient) {
     const std::vector<std::string> second =
         splitLines(readBytes(run.folders->root() / "second-client.txt"), "\n");
     EXPECT_GE(second.size(), 5u);
-    for (const std::string& answer : second)
+    for (const std::string& answer : second) {
         EXPECT_NE(std::find(std::begin(frequencies), std::end(frequencies), answer),
                   std::end(frequencies))
             << answer;
+    }
 }
 
 TEST(HamlibScan, ThroughLibhamlibOnTheDevice) {
@@ -168,8 +177,9 @@ TEST(HamlibScan, ThroughRigctldsDummyRig) {
     const ScanRun run = runScan("dummy");
     ASSERT_EQ(run.status, 0) << run.errors;
     ASSERT_EQ(run.entries.size(), slotCount);
-    for (const std::string& entry : run.entries)
+    for (const std::string& entry : run.entries) {
         EXPECT_EQ(entry.find("S-Meter S/N: "), 45u) << entry;
+    }
 }
 
 struct FaultCase {
@@ -196,8 +206,9 @@ TEST_P(HamlibFaults, EndWithAClearMessage) {
     EXPECT_EQ(run.status, GetParam().status) << run.errors;
     EXPECT_NE((run.errors + screenOf(run)).find(GetParam().message), std::string::npos)
         << run.errors;
-    if (!run.log.empty())
+    if (!run.log.empty()) {
         expectOnlyHamlibsCommands(run);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rigsim, HamlibFaults, ::testing::ValuesIn(faultCases),

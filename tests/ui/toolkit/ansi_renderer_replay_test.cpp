@@ -50,8 +50,9 @@ class EmulatedTerminal {
 
   private:
     static int onTermProp(VTermProp prop, VTermValue* value, void* user) {
-        if (prop == VTERM_PROP_CURSORVISIBLE)
+        if (prop == VTERM_PROP_CURSORVISIBLE) {
             static_cast<EmulatedTerminal*>(user)->cursorVisible_ = value->boolean != 0;
+        }
         return 1;
     }
 
@@ -76,16 +77,19 @@ char32_t glyphCodePoint(std::uint8_t cp437) {
         cp = lead & 0x1F;
         extra = 1;
     }
-    for (int i = 1; i <= extra; ++i)
+    for (int i = 1; i <= extra; ++i) {
         cp = (cp << 6) | (static_cast<unsigned char>(utf8[static_cast<std::size_t>(i)]) & 0x3F);
+    }
     return cp;
 }
 
 bool sameColour(const VTermColor& a, const VTermColor& b) {
-    if (a.type != b.type)
+    if (a.type != b.type) {
         return false;
-    if (VTERM_COLOR_IS_INDEXED(&a))
+    }
+    if (VTERM_COLOR_IS_INDEXED(&a)) {
         return a.indexed.idx == b.indexed.idx;
+    }
     return a.rgb.red == b.rgb.red && a.rgb.green == b.rgb.green && a.rgb.blue == b.rgb.blue;
 }
 
@@ -108,12 +112,13 @@ void expectShowsScreen(const EmulatedTerminal& shown, const CellScreen& screen, 
                 gotChar == glyphCodePoint(screen.at(r, c).ch) && sameColour(got.fg, want.fg) &&
                 sameColour(got.bg, want.bg) && got.attrs.bold == want.attrs.bold &&
                 got.attrs.reverse == want.attrs.reverse && got.attrs.blink == want.attrs.blink;
-            if (!same && wrongCells++ < 3)
+            if (!same && wrongCells++ < 3) {
                 ADD_FAILURE() << "step " << step << ": cell " << r << "," << c << " shows U+"
                               << std::hex << static_cast<std::uint32_t>(gotChar) << std::dec
                               << " unlike the screen or its full redraw (byte "
                               << int(screen.at(r, c).ch) << ", attribute "
                               << int(screen.at(r, c).attr) << ")";
+            }
         }
     }
     EXPECT_EQ(wrongCells, 0) << "step " << step;
@@ -137,8 +142,9 @@ void editAtRandom(CellScreen& screen, std::mt19937& dice) {
         case 2:
         case 3: {
             std::string text(static_cast<std::size_t>(pick(1, 30)), ' ');
-            for (char& ch : text)
+            for (char& ch : text) {
                 ch = static_cast<char>(byte());
+            }
             screen.putText(pick(1, replayRows), pick(1, screenColumns), text, byte());
             break;
         }
@@ -155,8 +161,9 @@ void editAtRandom(CellScreen& screen, std::mt19937& dice) {
             screen.scrollUp();
             break;
         case 7:
-            if (pick(0, 5) == 0)
+            if (pick(0, 5) == 0) {
                 screen.clear();
+            }
             break;
         default:
             screen.cursor =
@@ -176,12 +183,14 @@ TEST(AnsiRendererReplay, IncrementalRendersShowWhatAFullRedrawShows) {
         for (int step = 0; step < 150; ++step) {
             // Several edits between two renders, as between two waits for a key.
             const int edits = std::uniform_int_distribution<int>(1, 4)(dice);
-            for (int e = 0; e < edits; ++e)
+            for (int e = 0; e < edits; ++e) {
                 editAtRandom(screen, dice);
+            }
             terminal.feed(renderer.render(screen));
             expectShowsScreen(terminal, screen, step);
-            if (::testing::Test::HasFailure())
+            if (::testing::Test::HasFailure()) {
                 return;
+            }
         }
     }
 }
@@ -199,8 +208,9 @@ TEST(AnsiRendererReplay, ARenderAfterInvalidateRepairsAnyTerminal) {
         renderer.invalidate();
         terminal.feed(renderer.render(screen));
         expectShowsScreen(terminal, screen, step);
-        if (::testing::Test::HasFailure())
+        if (::testing::Test::HasFailure()) {
             return;
+        }
     }
 }
 
