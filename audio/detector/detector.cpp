@@ -33,6 +33,13 @@ constexpr double reference2500_hz = 2500.0;
 // splashRatio times its own is taken for that tone's key clicks.
 constexpr double splashReach_hz = 250.0;
 constexpr double splashRatio = 100.0;
+// Fading is read from the 100 W keying's envelope in blocks this long. The
+// frames overlap, so a block holds about this share of independent ones.
+constexpr double fadingBlock_ms = 500.0;
+constexpr double independentFrames = 0.25;
+// At 0.2 Hz of Doppler spread the dashes' gains a second apart barely
+// correlate: a slot that fades trusts each dash's own reading, mostly.
+constexpr double envelopeFadingWeight = 10.0;
 
 double median(std::vector<float>& values) {
     if (values.empty()) {
@@ -129,8 +136,11 @@ double logPresenceOdds(double reading, double energy) {
 // estimate is that level's prediction, drawn toward its own reading as far
 // as the stronger dashes depart from their 10 dB ratios (fading). A dash
 // whose reading is far likelier from noise alone than from the predicted
-// tone was not on the air, and the count stops before it.
-int countStepsAbove(std::span<const double> readings, double edgeEnergy, double absentOdds) {
+// tone was not on the air, and the count stops before it. Two or three
+// dashes tell a fade poorly; envelopeFading, the fading seen over the
+// seconds of 100 W keying, draws every dash toward its own reading as well.
+int countStepsAbove(std::span<const double> readings, double edgeEnergy, double absentOdds,
+                    double envelopeFading) {
     const std::size_t read = std::min<std::size_t>(readings.size(), stepTotal);
     std::array<double, stepTotal> ratio{};  // power against the 100 W dash
     std::array<double, stepTotal> own{};    // energy over the noise, by itself
@@ -186,6 +196,7 @@ int countStepsAbove(std::span<const double> readings, double edgeEnergy, double 
                 }
             }
             fading = others > 0 ? std::max(fading / others, 0.0) : 0.0;
+            fading = std::max(fading, envelopeFadingWeight * envelopeFading);
             const double predicted = level * ratio[k];
             const double ownVariance = 1.0 + 2.0 * predicted;
             const double predictionVariance = fading * predicted * predicted;
@@ -206,6 +217,41 @@ int countStepsAbove(std::span<const double> readings, double edgeEnergy, double 
         ++count;
     }
     return count;
+}
+
+// The relative variance of the tone's power over the 100 W keying that its
+// noise does not explain: the frames' S/N (in time order, keying-relative
+// times) averaged in blocks, whose spread a steady tone leaves near zero.
+double envelopeFading(std::span<const int> times_ms, std::span<const float> snr) {
+    struct Block {
+        double sum = 0.0;
+        int frames = 0;
+    };
+    std::vector<Block> blocks;
+    double total = 0.0;
+    for (std::size_t i = 0; i < times_ms.size(); ++i) {
+        const auto index = static_cast<std::size_t>(
+            std::floor(static_cast<double>(times_ms[i] - times_ms[0]) / fadingBlock_ms));
+        if (index >= blocks.size()) {
+            blocks.resize(index + 1);
+        }
+        blocks[index].sum += snr[i];
+        ++blocks[index].frames;
+        total += snr[i];
+    }
+    std::erase_if(blocks, [](const Block& b) { return b.frames < 3; });
+    if (blocks.size() < 2) {
+        return 0.0;
+    }
+    const double mean = std::max(total / static_cast<double>(times_ms.size()), 1e-3);
+    double spread = 0.0, noise = 0.0;
+    for (const Block& b : blocks) {
+        const double departure = b.sum / b.frames - mean;
+        spread += departure * departure;
+        noise += (1.0 + 2.0 * mean) / (independentFrames * b.frames);
+    }
+    const auto n = static_cast<double>(blocks.size());
+    return std::max((spread - noise) / n, 0.0) / (mean * mean);
 }
 
 struct TonePath {
@@ -270,7 +316,7 @@ struct Detector::Impl {
                        std::size_t beacon, int offset_ms) const;
     int countSteps(std::span<const float> samples, double firstSample_s, const TonePath& path,
                    std::size_t middleFrame, double frameTimeOrigin_s, std::size_t beacon,
-                   int offset_ms);
+                   int offset_ms, double envelopeFading);
     SlotMeasurement analyse(std::span<const float> samples, double firstSample_s, int scheduled);
 };
 
@@ -405,7 +451,8 @@ Fit Detector::Impl::fitKeying(const std::vector<float>& envelope,
 // frequency where it must be, not searched for in the noise.
 int Detector::Impl::countSteps(std::span<const float> samples, double firstSample_s,
                                const TonePath& path, std::size_t middleFrame,
-                               double frameTimeOrigin_s, std::size_t beacon, int offset_ms) {
+                               double frameTimeOrigin_s, std::size_t beacon, int offset_ms,
+                               double envelopeFading) {
     const std::size_t length = stepSpectrum.length();
     std::vector<float> power(stepSpectrum.binCount());
     const double spacing_hz = sampleRate_hz / (2.0 * static_cast<double>(length));
@@ -502,7 +549,7 @@ int Detector::Impl::countSteps(std::span<const float> samples, double firstSampl
     const double edgeEnergy = std::pow(10.0, settings.stepEdge2500_db / 10.0) * reference2500_hz *
                               static_cast<double>(length) / sampleRate_hz /
                               stepSpectrum.noiseBins();
-    return countStepsAbove(readings, edgeEnergy, settings.stepAbsentOdds);
+    return countStepsAbove(readings, edgeEnergy, settings.stepAbsentOdds, envelopeFading);
 }
 
 SlotMeasurement Detector::Impl::analyse(std::span<const float> samples, double firstSample_s,
@@ -663,12 +710,16 @@ SlotMeasurement Detector::Impl::analyse(std::span<const float> samples, double f
     const std::vector<float>& pattern = templates[static_cast<std::size_t>(scheduled)];
     double sum = 0.0;
     int frames = 0;
+    std::vector<int> keyedTimes_ms;
+    std::vector<float> keyedSnr;
     for (std::size_t i = 0; i < sg.frameCount; ++i) {
         const int index = frameTimes_ms[i] - fit.offset_ms - templateStart_ms;
         if (index >= 0 && index < static_cast<int>(pattern.size()) &&
             pattern[static_cast<std::size_t>(index)] >= 0.9f) {
             sum += tone.envelope[i];
             ++frames;
+            keyedTimes_ms.push_back(frameTimes_ms[i]);
+            keyedSnr.push_back(tone.envelope[i]);
         }
     }
     if (frames > 0 && sum > 0.0) {
@@ -679,7 +730,8 @@ SlotMeasurement Detector::Impl::analyse(std::span<const float> samples, double f
             *result.snrDetector_db + 10.0 * std::log10(bandwidth_hz() / reference2500_hz);
     }
     result.stepsAboveNoise = countSteps(samples, firstSample_s, tone.path, middle, origin_s,
-                                        static_cast<std::size_t>(scheduled), fit.offset_ms);
+                                        static_cast<std::size_t>(scheduled), fit.offset_ms,
+                                        envelopeFading(keyedTimes_ms, keyedSnr));
     return result;
 }
 
