@@ -248,6 +248,37 @@ TEST(Detector, FadingNeverClaimsADashNotSent) {
     EXPECT_GE(heard, 4);
 }
 
+// In fading, the dashes a second apart say little of each other's level: a
+// dash that faded well below the edge is not counted on the strength of the
+// dashes before it. The truth is each dash's level as sent, its fade included.
+TEST(Detector, FadingNeverCountsADashFadedWellBelowTheEdge) {
+    Detector detector(network, 8000);
+    const double edge_db = DetectorSettings{}.stepEdge2500_db;
+    int heard = 0;
+    for (const double snr_db : {-5.0, 0.0}) {
+        for (int seed = 41; seed <= 60; ++seed) {
+            rigsim::SlotAudioSettings settings;
+            settings.seed = static_cast<std::uint64_t>(300 + seed);
+            const int beacon = seed % 18;
+            settings.stations = {station(beacon, snr_db, 500.0 + 30.0 * seed, 10.0 * seed - 300.0,
+                                         seed % 7 * 8.0 - 24.0, true)};
+            const auto audio = rigsim::makeSlotAudio(settings);
+            const SlotMeasurement m = detector.analyse(audio.samples, 0.0, beacon);
+            if (!m.heard) {
+                continue;
+            }
+            ++heard;
+            int notFaded = 0;  // the steps from 100 W down not 5 dB below the edge
+            const auto& steps = audio.stepSnr2500_db[0];
+            while (notFaded < 4 && steps[static_cast<std::size_t>(notFaded)] >= edge_db - 5.0) {
+                ++notFaded;
+            }
+            EXPECT_LE(m.stepsAboveNoise, notFaded) << snr_db << " dB, seed " << seed;
+        }
+    }
+    EXPECT_GE(heard, 25);
+}
+
 // A beacon of another slot on the frequency, faint or strong, is never taken
 // for the scheduled one: every pair of callsigns comes up in turn.
 TEST(Detector, WrongBeaconNeverHeard) {
