@@ -1,10 +1,10 @@
 #include "beaconview/grid_audio.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
+#include "common/text_rules.h"
 #include "platform/text/cp437.h"
 
 namespace beacons::view {
@@ -15,16 +15,6 @@ constexpr std::int64_t bandTolerance_hz = 500'000;
 // A scan of 90 slots lasts about a quarter of an hour; an hour before its
 // last slot holds all of it.
 constexpr std::int64_t scanReach_ms = 3'600'000;
-
-std::string folded(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    while (!text.empty() && text.back() == ' ') {
-        text.pop_back();
-    }
-    return text;
-}
 
 std::optional<std::size_t> bandOf(const ResultGrid& grid, std::int64_t band_hz) {
     for (std::size_t b = 0; b < bandTotal; ++b) {
@@ -46,7 +36,8 @@ std::optional<std::size_t> bandOf(const ResultGrid& grid, std::int64_t band_hz) 
 
 bool sameReading(const ResultEntry& cell, const history::SlotRecord& row) {
     return cell.signal == row.signal && history::noiseFromText(cell.noise) == row.noise &&
-           folded(cp437ToUtf8(cell.callsign)) == folded(row.callsign);
+           equalsIgnoringCase(trimTrailingBlanks(cp437ToUtf8(cell.callsign)),
+                              trimTrailingBlanks(row.callsign));
 }
 
 }  // namespace

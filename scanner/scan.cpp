@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "audio/capture/slot_audio_text.h"
@@ -48,8 +49,8 @@ constexpr const char* audioGoesOff = " (the scan goes on without audio)";
 
 // A slot whose line waits for its audio text, and whose history row waits
 // for its audio. Its samples are cut as soon as they are all in, in the next
-// slot's waits, and the detector works on them beside the scan, so its time
-// never delays a command to the transceiver.
+// slot's waits, and the detector works on them beside the scan: its time
+// passes during those waits instead of being added to the slot's work.
 struct PendingSlot {
     SlotReading reading;
     double idealStartTimeOfDay_s = 0.0;
@@ -263,9 +264,7 @@ void startAnalysisWhenReady(Scan& scan) {
     pending.cut = true;
     std::optional<audio::SlotSamples> samples = scan.audio->cutSlot(pending.idealStartTimeOfDay_s);
     if (!samples) {
-        std::promise<std::optional<audio::SlotMeasurement>> nothing;
-        nothing.set_value(std::nullopt);
-        pending.analysis = nothing.get_future();
+        // Nothing to analyse: the slot is done, without a measurement.
         pending.analysed->store(true);
         return;
     }
@@ -455,6 +454,20 @@ class ListeningForStop {
     StopRequest* stop_;
 };
 
+// The clock's error by the beacons' keying, told when it is over the limit.
+// Keying late on this clock: the clock is ahead of the beacons' time.
+std::optional<std::string> keyingClockText(const AudioClockReading& reading,
+                                           std::string_view whichScan) {
+    if (reading.heardSlots == 0 || std::fabs(reading.medianOffset_ms) <= audioClockLimit_ms) {
+        return std::nullopt;
+    }
+    const long off_ms = std::lround(std::fabs(reading.medianOffset_ms));
+    return "clock " + std::to_string(off_ms) + " ms " +
+           (reading.medianOffset_ms > 0 ? "fast" : "slow") + " by the beacons' keying" +
+           std::string(whichScan) + " (median of " + std::to_string(reading.heardSlots) +
+           " heard slots): start chrony or systemd-timesyncd";
+}
+
 // The beacons are on GPS time: their keying, late or early on this clock by
 // more than the limit over the scan's heard slots, says the clock is off.
 void checkClockByAudio(Scan& scan) {
@@ -466,18 +479,13 @@ void checkClockByAudio(Scan& scan) {
     const std::size_t n = offsets.size();
     const double median_ms =
         n % 2 == 1 ? offsets[n / 2] : (offsets[n / 2 - 1] + offsets[n / 2]) / 2.0;
+    const AudioClockReading reading{median_ms, n};
     if (scan.audioClock != nullptr) {
-        *scan.audioClock = AudioClockReading{median_ms, n};
+        *scan.audioClock = reading;
     }
-    if (std::fabs(median_ms) <= audioClockLimit_ms) {
-        return;
+    if (const std::optional<std::string> text = keyingClockText(reading, "")) {
+        scan.screen.showWarningLine("Warning: " + *text);
     }
-    // Keying late on this clock: the clock is ahead of the beacons' time.
-    const long off_ms = std::lround(std::fabs(median_ms));
-    scan.screen.showWarningLine("Warning: clock " + std::to_string(off_ms) + " ms " +
-                                (median_ms > 0 ? "fast" : "slow") +
-                                " by the beacons' keying (median of " + std::to_string(n) +
-                                " heard slots): start chrony or systemd-timesyncd");
 }
 
 Status runSlots(Scan& scan, ResultTable& table) {
@@ -497,14 +505,7 @@ Status runSlots(Scan& scan, ResultTable& table) {
 }  // namespace
 
 std::optional<std::string> audioClockWarning(const AudioClockReading& reading) {
-    if (reading.heardSlots == 0 || std::fabs(reading.medianOffset_ms) <= audioClockLimit_ms) {
-        return std::nullopt;
-    }
-    const long off_ms = std::lround(std::fabs(reading.medianOffset_ms));
-    return "clock " + std::to_string(off_ms) + " ms " +
-           (reading.medianOffset_ms > 0 ? "fast" : "slow") +
-           " by the beacons' keying in the last scan (median of " +
-           std::to_string(reading.heardSlots) + " heard slots): start chrony or systemd-timesyncd";
+    return keyingClockText(reading, " in the last scan");
 }
 
 Status runScan(const ParameterSet& params, const TransceiverCommands& commands, SerialLink& link,

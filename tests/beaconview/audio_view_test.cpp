@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <map>
 #include <regex>
-#include <sstream>
 
 #include "beaconview/audio_mark.h"
 #include "beaconview/grid_audio.h"
@@ -94,15 +93,6 @@ TEST(AudioMark, OneSlotAndABucketOfSlots) {
     EXPECT_EQ(
         audioTotalText(summaryOf(sums)),
         "heard in 2 of 3 slots, best S/N +6 dB in 2.5 kHz, 3 of 4 steps; another beacon in 1");
-}
-
-std::vector<std::string> rowsOf(const std::string& text) {
-    std::vector<std::string> rows;
-    std::istringstream in(text);
-    for (std::string row; std::getline(in, row);) {
-        rows.push_back(row);
-    }
-    return rows;
 }
 
 std::size_t columns(const std::string& utf8) {
@@ -196,68 +186,28 @@ history::SlotRecord rowOf(int band, int beacon, std::int64_t scanId = 7) {
 }
 
 TEST(AudioGrid, CellsTakeTheAudioOfTheirOwnReading) {
+    // The reading of the cell (band 3, beacon 5), changed in one way.
+    const auto changed = [](auto change) {
+        history::SlotRecord r = rowOf(2, 4);
+        change(r);
+        return r;
+    };
     const struct {
         const char* what;
         history::SlotRecord row;
         bool attached;
     } cases[] = {
         {"the cell's reading", rowOf(2, 4), true},
-        {"callsign in another case",
-         [] {
-             auto r = rowOf(2, 4);
-             r.callsign = "k05ab";
-             return r;
-         }(),
+        {"callsign in another case", changed([](history::SlotRecord& r) { r.callsign = "k05ab"; }),
          true},
-        {"band a little off",
-         [] {
-             auto r = rowOf(2, 4);
-             r.band_hz += 400'000;
-             return r;
-         }(),
-         true},
-        {"another S",
-         [] {
-             auto r = rowOf(2, 4);
-             r.signal += 1;
-             return r;
-         }(),
+        {"band a little off", changed([](history::SlotRecord& r) { r.band_hz += 400'000; }), true},
+        {"another S", changed([](history::SlotRecord& r) { r.signal += 1; }), false},
+        {"another N", changed([](history::SlotRecord& r) { r.noise = std::nullopt; }), false},
+        {"another callsign", changed([](history::SlotRecord& r) { r.callsign = "K06AB"; }), false},
+        {"a band the file lacks", changed([](history::SlotRecord& r) { r.band_hz = 7'000'000; }),
          false},
-        {"another N",
-         [] {
-             auto r = rowOf(2, 4);
-             r.noise = std::nullopt;
-             return r;
-         }(),
-         false},
-        {"another callsign",
-         [] {
-             auto r = rowOf(2, 4);
-             r.callsign = "K06AB";
-             return r;
-         }(),
-         false},
-        {"a band the file lacks",
-         [] {
-             auto r = rowOf(2, 4);
-             r.band_hz = 7'000'000;
-             return r;
-         }(),
-         false},
-        {"a beacon out of range",
-         [] {
-             auto r = rowOf(2, 4);
-             r.beacon = 19;
-             return r;
-         }(),
-         false},
-        {"no audio measured",
-         [] {
-             auto r = rowOf(2, 4);
-             r.audio.reset();
-             return r;
-         }(),
-         false},
+        {"a beacon out of range", changed([](history::SlotRecord& r) { r.beacon = 19; }), false},
+        {"no audio measured", changed([](history::SlotRecord& r) { r.audio.reset(); }), false},
     };
     for (const auto& c : cases) {
         ResultGrid grid = *parseResultFile(fixtureFile());

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <sstream>
 #include <vector>
 
 #include "beaconview/strength_scale.h"
@@ -16,15 +15,6 @@ namespace beacons::view {
 namespace {
 
 using namespace viewtest;
-
-std::vector<std::string> rowsOf(const std::string& text) {
-    std::vector<std::string> rows;
-    std::istringstream in(text);
-    for (std::string row; std::getline(in, row);) {
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 std::string withoutSgr(const std::string& text) {
     return std::regex_replace(text, std::regex("\x1b\\[[0-9;]*m"), "");

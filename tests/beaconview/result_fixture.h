@@ -4,11 +4,23 @@
 
 #include <array>
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "scanner/scan_reading.h"
 
 namespace beacons::viewtest {
+
+// A rendered text's rows, without their line ends.
+inline std::vector<std::string> rowsOf(const std::string& text) {
+    std::vector<std::string> rows;
+    std::istringstream in(text);
+    for (std::string row; std::getline(in, row);) {
+        rows.push_back(row);
+    }
+    return rows;
+}
 
 inline constexpr const char* bandFrequencies[] = {"14100000", "18110000", "21150000", "24930000",
                                                   "28200000"};

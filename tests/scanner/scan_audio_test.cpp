@@ -21,15 +21,6 @@ constexpr int rate_hz = 8000;
 constexpr double noon_s = 43378.4;  // the cycle starts 12:03:00
 constexpr const char* streamEnded = "Audio from fake ended";
 
-SlotScript numberedSlot(int slot) {
-    return steadySlot((slot + 15) % 100, (slot + 5) % 100);
-}
-std::string numberedReadings(int slot) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d/%02d", (slot + 15) % 100, (slot + 5) % 100);
-    return text;
-}
-
 class Readings final : public ScanObserver {
   public:
     void scanStarted(std::int64_t) override {}

@@ -41,6 +41,17 @@ inline SlotScript steadySlot(int signal, int noise) {
     return script;
 }
 
+// Slot j reads signal (j + 15) % 100 and noise (j + 5) % 100: slot 1 gives
+// 15/05, the readings of the worked example.
+inline SlotScript numberedSlot(int slot) {
+    return steadySlot((slot + 15) % 100, (slot + 5) % 100);
+}
+inline std::string numberedReadings(int slot) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d/%02d", (slot + 15) % 100, (slot + 5) % 100);
+    return text;
+}
+
 inline std::string hhmmss(double timeOfDay_s) {
     const long whole = std::lround(timeOfDay_s) % 86400;
     char text[16];

@@ -17,17 +17,6 @@ std::string countdownRow(int secondsToGo) {
            "  seconds until start of scan..";
 }
 
-// Slot j reads signal (j + 15) % 100 and noise (j + 5) % 100: slot 1 gives
-// 15/05, the readings of the worked example.
-SlotScript numberedSlot(int slot) {
-    return steadySlot((slot + 15) % 100, (slot + 5) % 100);
-}
-std::string numberedReadings(int slot) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d/%02d", (slot + 15) % 100, (slot + 5) % 100);
-    return text;
-}
-
 struct WholeScanCase {
     const char* name;
     double start_s;  // time of day the scan is called
